@@ -12,6 +12,7 @@ void start_up(Platform& platform, const ProgramDefinition& program, MainContextS
   if (properties.has_console) program.draw_console(program.context);
   program.reset_lines(program.context);
   if (properties.has_console) program.store_start_values(program.context);
+  if (program.after_start_values != nullptr) program.after_start_values(program.host_context);
   main.saved_tick_handler = platform.read_tick_handler();
   platform.install_tick_handler(TickHandler{program.tick, program.context});
 }

@@ -32,6 +32,11 @@ struct ProgramDefinition {
   void (*tick)(void* context) = nullptr;                // the TickHandler's step list
   // Reads the next key into last_key and performs what it is bound to.
   void (*dispatch_key)(void* context, uint8_t& last_key) = nullptr;
+
+  // A host may act on the match record once it holds its start values, before the tick is
+  // installed (for example to resume a saved match). Null: nothing happens.
+  void (*after_start_values)(void* host_context) = nullptr;
+  void* host_context = nullptr;
 };
 
 // What the main context keeps for itself while a program runs.
