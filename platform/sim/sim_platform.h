@@ -1,0 +1,92 @@
+#pragma once
+// The deterministic simulated platform. Everything runs on the caller's thread: the program's
+// main context runs inside run_program, and when it waits for a key with none queued, read_key
+// pulls the next script events itself. A tick event fires the installed handler right there, as
+// the timer interrupt would while the main context waits for a key.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <ostream>
+#include <span>
+
+#include "board/virtual_board.h"
+#include "runtime/platform.h"
+#include "text_screen.h"
+
+namespace sb {
+
+class SimPlatform final : public Platform {
+ public:
+  // Runs script events until one queues keys (true) or the script has no more (false).
+  using EventPump = std::function<bool()>;
+
+  SimPlatform(VirtualBoardConfig board, bool trace_ports);
+  SimPlatform(const SimPlatform&) = delete;
+  SimPlatform& operator=(const SimPlatform&) = delete;
+
+  // Where trace lines and error messages go; until then both are dropped.
+  void attach(std::ostream& trace, std::ostream& errors);
+  void set_event_pump(EventPump pump) { pump_ = std::move(pump); }
+  // Called after every run of a tick handler.
+  void set_after_tick(std::function<void()> observer) { after_tick_ = std::move(observer); }
+
+  // Driving the platform from the script.
+  void queue_keys(std::span<const uint8_t> keys);
+  void fire_tick();
+  void set_wall_clock(WallTime time) { wall_time_ = time; }
+  void advance_wall_clock(uint32_t hundredths);
+  void set_date(CalendarDate date) { date_ = date; }
+
+  VirtualBoard& board() { return board_; }
+  const VirtualBoard& board() const { return board_; }
+  const TextScreen& screen() const { return screen_; }
+  // The handler that is on the tick before any program runs.
+  static TickHandler start_handler();
+  bool program_ended() const { return ended_; }
+
+  // Platform
+  void write_data_port(uint8_t value) override;
+  void write_control_port(uint8_t value) override;
+  uint8_t read_status_port() override;
+  WallTime read_wall_clock() override { return wall_time_; }
+  CalendarDate read_date() override { return date_; }
+  TickHandler read_tick_handler() override;
+  void install_tick_handler(TickHandler handler) override;
+  void clear_screen() override;
+  void move_cursor(uint8_t column, uint8_t row) override { screen_.move_cursor(column, row); }
+  void set_text_colour(uint8_t colour) override { screen_.set_text_colour(colour); }
+  void set_background_colour(uint8_t colour) override { screen_.set_background_colour(colour); }
+  void write_character(uint8_t cp437) override { screen_.write_character(cp437); }
+  void write_text(const char* cp437) override { screen_.write_text(cp437); }
+  void write_number(int32_t value, uint8_t width) override { screen_.write_number(value, width); }
+  uint8_t read_key() override;
+  void speaker_on(uint16_t frequency_hz) override;
+  void speaker_off() override;
+  void wait_milliseconds(uint16_t milliseconds) override;
+  void lock_tick() override;
+  void unlock_tick() override;
+  void end_program(int exit_code) override;
+
+ private:
+  void trace_port(char port, uint8_t value);
+  void report(const char* message);
+
+  VirtualBoard board_;
+  TextScreen screen_;
+  bool trace_ports_;
+  std::ostream* trace_ = nullptr;
+  std::ostream* errors_ = nullptr;
+  EventPump pump_;
+  std::function<void()> after_tick_;
+  std::deque<uint8_t> keys_;
+  TickHandler installed_ = start_handler();
+  WallTime wall_time_;
+  CalendarDate date_;
+  uint64_t ticks_ = 0;
+  int lock_depth_ = 0;
+  bool in_tick_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace sb
