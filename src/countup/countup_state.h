@@ -1,0 +1,35 @@
+#pragma once
+// The count-up match record: one instance for the program's life, written by the tick and by the
+// keyboard commands. Every field is one byte or one 16-bit word, stored whole.
+
+#include <cstdint>
+
+#include "runtime/platform.h"
+
+namespace sb {
+
+struct CountupState {
+  uint8_t keypad_prev = 0;    // keypad byte of the previous scan
+  int16_t minutes = 0;        // elapsed minutes of the period
+  int16_t seconds = 0;        // 0..59
+  int16_t period = 0;         // 1 or 2
+  int16_t limit_minutes = 0;  // 20 or 30
+  uint8_t home_score = 0;     // 0..99
+  uint8_t guest_score = 0;
+  uint8_t home_fouls = 0;     // 0..6
+  uint8_t guest_fouls = 0;
+  uint8_t horn_ticks = 0;     // ticks on which the horn still sounds
+  uint8_t horn_line = 0;      // 8 or 0: the auxiliary line of the horn edition
+  uint8_t running = 0;        // 0 or 1
+  uint8_t clock_mode = 0;     // 1: the board shows the time of day
+  uint8_t horn_enabled = 0;   // 1 or 0
+  WallTime wall_time;         // read at the start of the current tick
+  int16_t hundredths = 0;     // elapsed hundredths not yet counted as a second
+  int16_t prev_hundredths = 0;  // wall-clock hundredths seen at the previous tick
+};
+
+inline constexpr int16_t hundredths_start_value = 100;
+inline constexpr uint8_t countup_max_score = 99;
+inline constexpr uint8_t countup_max_fouls = 6;
+
+}  // namespace sb

@@ -1,0 +1,19 @@
+#pragma once
+// The count-up TickHandler's step list, laid out by the edition: wall clock, clock step, time
+// line, the frame between its latch steps with the keypad step before or after it, the panel.
+
+#include "console/panel.h"
+#include "countup/countup.h"
+
+namespace sb {
+
+// The panel fields of the count-up editions.
+PanelView countup_panel_view(const CountupState& state, const CountupEdition& edition);
+
+// The keypad scan, its event byte and the action, inside the tick.
+void countup_keypad_step(Countup& countup);
+
+// One tick. The platform holds the tick lock around it.
+void countup_tick(Countup& countup);
+
+}  // namespace sb
