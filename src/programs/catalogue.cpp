@@ -1,5 +1,7 @@
 #include "programs/catalogue.h"
 
+#include "countup/editions.h"
+#include "countup/program.h"
 #include "lamptest/lamp_test.h"
 
 namespace sb {
@@ -16,6 +18,19 @@ class LampTestInstance final : public ProgramInstance {
   ProgramDefinition definition_;
 };
 
+template <const CountupEdition& edition>
+class CountupInstance final : public ProgramInstance {
+ public:
+  explicit CountupInstance(Platform& platform)
+      : definition_(countup_program(records_, edition, platform)) {}
+  ProgramDefinition definition() override { return definition_; }
+  RecordView match_record() override { return {&records_.state, edition.record_fields}; }
+
+ private:
+  Countup records_;
+  ProgramDefinition definition_;
+};
+
 template <typename Instance>
 std::unique_ptr<ProgramInstance> create(Platform& platform) {
   return std::make_unique<Instance>(platform);
@@ -24,6 +39,15 @@ std::unique_ptr<ProgramInstance> create(Platform& platform) {
 const ProgramInfo catalogue[] = {
     {"lamp-test", "lights every segment of an 11-position board until \"x\"",
      {lamp_test_positions, BoardInputs::none}, &create<LampTestInstance>},
+    {"countup-console", "count-up clock to 20 or 30 minutes, keypad and horn, 12 positions",
+     {match_frame_length(countup_console_edition), BoardInputs::keypad},
+     &create<CountupInstance<countup_console_edition>>},
+    {"countup-horn-console", "count-up clock with a switchable horn on the port, keypad, 12 positions",
+     {match_frame_length(countup_horn_console_edition), BoardInputs::keypad},
+     &create<CountupInstance<countup_horn_console_edition>>},
+    {"countup-11-console", "count-up clock without horn or keypad, 11 positions",
+     {match_frame_length(countup_11_console_edition), BoardInputs::none},
+     &create<CountupInstance<countup_11_console_edition>>},
 };
 
 }  // namespace
