@@ -1,0 +1,38 @@
+#pragma once
+// The board link of a program driving a virtual board through the simulated platform: the link
+// writes port bytes as the program would, the board reads them back from its side.
+
+#include <vector>
+
+#include "board/virtual_board.h"
+#include "boardlink/frame.h"
+#include "boardlink/input_lines.h"
+#include "sim_platform.h"
+
+namespace sb::testing {
+
+struct LinkedBoard {
+  LinkedBoard(VirtualBoardConfig config, const LineProperties& properties, const uint8_t& aux)
+      : platform(config, false), link{&platform, &properties, &aux, LineState{}} {}
+
+  void send_frame(const std::vector<FrameSlot>& slots) {
+    begin_frame(link);
+    for (const FrameSlot& slot : slots) send_slot(link, slot.code, slot.dot);
+    end_frame(link);
+  }
+  const VirtualBoard& board() const { return platform.board(); }
+
+  SimPlatform platform;
+  BoardLink link;
+};
+
+// The line properties the editions use for their boards.
+inline constexpr LineProperties plain_lines{.settle_passes = 3};
+inline constexpr LineProperties signal_lines{.settle_passes = 3, .has_signal_glyphs = true};
+inline constexpr LineProperties keypad_lines{.settle_passes = 3, .has_load_line = true};
+inline constexpr LineProperties relatching_lines{.settle_passes = 51,
+                                                 .relatch_low_after_frame = true};
+inline constexpr uint8_t aux_high = 8;
+inline constexpr uint8_t aux_low = 0;
+
+}  // namespace sb::testing
