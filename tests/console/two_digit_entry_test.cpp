@@ -1,0 +1,94 @@
+#include "console/two_digit_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+
+namespace sb {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct EntryCase {
+  const char* what;
+  EntryVariant variant;
+  std::vector<uint8_t> typed;
+  int16_t value;
+  uint8_t last_key;
+};
+
+class TwoDigitEntry : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(TwoDigitEntry, StoresTheAcceptedDigitsAndDropsTheRest) {
+  const EntryCase& c = GetParam();
+  testing::FakePlatform platform;
+  for (uint8_t key : c.typed) platform.queue_keys({key});
+  int16_t target = -7;
+  uint8_t last_key = 0;
+  read_two_digits(platform, c.variant, target, last_key);
+  EXPECT_EQ(target, c.value);
+  EXPECT_EQ(last_key, c.last_key);
+  EXPECT_EQ(platform.keys_left(), 0u);
+  // Dropped bytes make no sound: the three beeps are all there is.
+  EXPECT_EQ(platform.sounds(), (Lines{"spk 440", "wait 100", "spk off", "spk 440", "wait 100",
+                                      "spk off", "spk 440", "wait 200", "spk off"}));
+  EXPECT_TRUE(platform.lock_misuse.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, TwoDigitEntry,
+    ::testing::Values(
+        EntryCase{"minutes_7_dropped_then_3_5_dropped_0", EntryVariant::minutes,
+                  {'7', '3', '5', '0'}, 30, '0'},
+        EntryCase{"minutes_29", EntryVariant::minutes, {'2', '9'}, 29, '9'},
+        EntryCase{"minutes_x_dropped", EntryVariant::minutes, {'x', '0', 'x', '4'}, 4, '4'},
+        EntryCase{"minutes_extended_key_prefix_dropped_scan_code_judged",
+                  EntryVariant::minutes, {0x00, 0x31, 0x00, 0x35}, 15, 0x35},
+        EntryCase{"minutes_function_key_dropped", EntryVariant::minutes, {0x00, 0x3B, '1', '2'},
+                  12, '2'},
+        EntryCase{"seconds_6_dropped_then_59", EntryVariant::seconds, {'6', '5', '9'}, 59, '9'},
+        EntryCase{"seconds_letters_dropped_as_second_digit", EntryVariant::seconds,
+                  {'5', 'a', 'x', 'M', '9'}, 59, '9'},
+        EntryCase{"seconds_6_as_second_digit", EntryVariant::seconds, {'1', '6'}, 16, '6'},
+        EntryCase{"attack_4_dropped_then_39", EntryVariant::attack, {'4', '3', '9'}, 39, '9'},
+        EntryCase{"attack_9_after_3", EntryVariant::attack, {'3', '9'}, 39, '9'},
+        EntryCase{"bytes_around_the_digits", EntryVariant::seconds, {'/', ':', '0', '/', '0'}, 0,
+                  '0'}),
+    [](const ::testing::TestParamInfo<EntryCase>& param_info) {
+      return std::string(param_info.param.what);
+    });
+
+TEST(TwoDigitEntryOrder, BeepsAroundTheKeyWaitsAndStoresOnceUnderTheLock) {
+  testing::FakePlatform platform;
+  platform.queue_text("30");
+  int16_t target = 12;
+  std::vector<int16_t> seen_while_waiting;
+  platform.before_key_read = [&] {
+    platform.log.push_back("key");
+    seen_while_waiting.push_back(target);
+  };
+  uint8_t last_key = 0;
+  read_two_digits(platform, EntryVariant::minutes, target, last_key);
+  EXPECT_EQ(platform.sounds_and_locks(),
+            (Lines{"spk 440", "wait 100", "spk off", "key", "spk 440", "wait 100", "spk off", "key",
+                   "lock", "unlock", "spk 440", "wait 200", "spk off"}));
+  EXPECT_EQ(seen_while_waiting, (std::vector<int16_t>{12, 12})) << "the old value stays until the store";
+  EXPECT_EQ(target, 30);
+}
+
+TEST(TwoDigitEntryOrder, NoKeyCancelsTheDialog) {
+  testing::FakePlatform platform;
+  platform.queue_text("3x5 9");
+  int16_t target = 12;
+  uint8_t last_key = 0;
+  EXPECT_THROW(read_two_digits(platform, EntryVariant::minutes, target, last_key),
+               testing::NoMoreKeys);
+  EXPECT_EQ(target, 12);
+  EXPECT_EQ(platform.lock_depth, 0);
+}
+
+}  // namespace
+}  // namespace sb
