@@ -1,0 +1,73 @@
+#pragma once
+// A platform that records the port traffic of the board link as "D XX" (data write) and "S XX"
+// (status read) lines, answering status reads from a list of bytes.
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "boardlink/line_properties.h"
+#include "boardlink/port_lines.h"
+#include "runtime/platform.h"
+
+namespace sb::testing {
+
+inline std::string port_line(char port, uint8_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%c %02X", port, value);
+  return text;
+}
+
+class RecordingPort final : public Platform {
+ public:
+  std::vector<std::string> log;
+  std::deque<uint8_t> status_bytes;  // answered in order; 0x7F (all inputs idle) once empty
+
+  void write_data_port(uint8_t value) override { log.push_back(port_line('D', value)); }
+  void write_control_port(uint8_t value) override { log.push_back(port_line('C', value)); }
+  uint8_t read_status_port() override {
+    uint8_t status = 0x7F;
+    if (!status_bytes.empty()) {
+      status = status_bytes.front();
+      status_bytes.pop_front();
+    }
+    log.push_back(port_line('S', status));
+    return status;
+  }
+  WallTime read_wall_clock() override { return {}; }
+  CalendarDate read_date() override { return {}; }
+  TickHandler read_tick_handler() override { return {}; }
+  void install_tick_handler(TickHandler) override {}
+  void clear_screen() override {}
+  void move_cursor(uint8_t, uint8_t) override {}
+  void set_text_colour(uint8_t) override {}
+  void set_background_colour(uint8_t) override {}
+  void write_character(uint8_t) override {}
+  void write_text(const char*) override {}
+  void write_number(int32_t, uint8_t) override {}
+  uint8_t read_key() override { return 'x'; }
+  void speaker_on(uint16_t) override {}
+  void speaker_off() override {}
+  void wait_milliseconds(uint16_t) override {}
+  void lock_tick() override {}
+  void unlock_tick() override {}
+  void end_program(int) override {}
+};
+
+// The port lines of each edition, as data.
+inline constexpr LineProperties countdown_lines{.settle_passes = 3, .has_signal_glyphs = true};
+inline constexpr LineProperties countup_lines{.settle_passes = 3, .has_load_line = true};
+inline constexpr LineProperties countup_horn_lines{.settle_passes = 3, .has_load_line = true};
+inline constexpr LineProperties countup_11_lines{.settle_passes = 51,
+                                                 .relatch_low_after_frame = true};
+inline constexpr LineProperties lamp_test_line_properties{.settle_passes = 3};
+
+// "D XX" lines for a list of bytes.
+inline std::vector<std::string> data_writes(std::initializer_list<int> bytes) {
+  std::vector<std::string> lines;
+  for (int byte : bytes) lines.push_back(port_line('D', static_cast<uint8_t>(byte)));
+  return lines;
+}
+
+}  // namespace sb::testing
