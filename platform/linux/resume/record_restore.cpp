@@ -1,0 +1,48 @@
+#include "record_restore.h"
+
+#include <string_view>
+
+namespace sb {
+namespace {
+
+// The flags that keep a clock running, in every edition that has them.
+constexpr std::string_view clock_run_fields[] = {"running", "attack_running"};
+
+bool is_clock_run_field(std::string_view name) {
+  for (std::string_view run_field : clock_run_fields) {
+    if (name == run_field) return true;
+  }
+  return false;
+}
+
+constexpr uint8_t notice_column = 23;
+constexpr uint8_t notice_row = 19;
+constexpr uint8_t notice_colour = 14;  // yellow
+constexpr uint8_t console_text_colour = 15;
+constexpr uint8_t console_background = 0;
+constexpr const char notice_text[] = "Resumed saved match - clock stopped";
+
+}  // namespace
+
+void restore_record(const RecordView& record, std::span<const int32_t> values) {
+  for (std::size_t index = 0; index < record.fields.size(); ++index) {
+    const RecordField& field = record.fields[index];
+    write_field(record.record, field, is_clock_run_field(field.name) ? 0 : values[index]);
+  }
+}
+
+std::vector<int32_t> read_record(const RecordView& record) {
+  std::vector<int32_t> values;
+  for (const RecordField& field : record.fields) values.push_back(read_field(record.record, field));
+  return values;
+}
+
+void show_resumed_notice(Platform& platform) {
+  platform.move_cursor(notice_column, notice_row);
+  platform.set_background_colour(console_background);
+  platform.set_text_colour(notice_colour);
+  platform.write_text(notice_text);
+  platform.set_text_colour(console_text_colour);
+}
+
+}  // namespace sb

@@ -1,0 +1,25 @@
+#pragma once
+// Puts saved values back into a program's match record, once it holds its start values and
+// before the tick runs, and tells the operator on the console.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "runtime/platform.h"
+#include "runtime/record_fields.h"
+
+namespace sb {
+
+// Writes the values (in the order of the record's fields) into the record, then stops every
+// clock: a resumed match waits for the operator to start it again.
+void restore_record(const RecordView& record, std::span<const int32_t> values);
+
+// The record's field values, in the order of its fields.
+std::vector<int32_t> read_record(const RecordView& record);
+
+// One line inside the console frame, below the panel, that no tick writes over. Leaves the
+// white-on-black attribute in force, which the tick's first writes rely on.
+void show_resumed_notice(Platform& platform);
+
+}  // namespace sb

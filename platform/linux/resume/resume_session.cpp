@@ -1,0 +1,38 @@
+#include "resume_session.h"
+
+#include "record_restore.h"
+
+namespace sb {
+
+ResumeSession::ResumeSession(std::filesystem::path file, std::string program, RecordView record,
+                             Platform& platform, SnapshotChannel& channel, std::time_t now)
+    : file_(std::move(file)),
+      program_(std::move(program)),
+      record_(record),
+      platform_(platform),
+      channel_(channel),
+      decision_(decide_start(file_, program_, record_.fields, now)) {}
+
+void ResumeSession::attach(ProgramDefinition& definition) {
+  definition.after_start_values = &ResumeSession::after_start_values;
+  definition.host_context = this;
+}
+
+void ResumeSession::after_start_values(void* session) { static_cast<ResumeSession*>(session)->start(); }
+
+void ResumeSession::start() {
+  if (decision_.resume_values.has_value()) {
+    restore_record(record_, *decision_.resume_values);
+    show_resumed_notice(platform_);
+  }
+  saver_ = std::make_unique<MatchSaver>(channel_, program_, record_.fields, read_record(record_),
+                                        saver_target_for(file_));
+}
+
+std::optional<SaverReport> ResumeSession::finish(bool match_ended) {
+  if (saver_ == nullptr) return std::nullopt;
+  saver_->finish(match_ended);
+  return saver_->report();
+}
+
+}  // namespace sb

@@ -1,0 +1,49 @@
+#include "start_decision.h"
+
+#include "file_ops.h"
+#include "match_file.h"
+#include "record_check.h"
+
+namespace sb {
+namespace {
+
+StartDecision fresh(std::string note) {
+  StartDecision decision;
+  decision.notes.push_back(std::move(note) + "; starting a new match");
+  return decision;
+}
+
+StartDecision refuse(const std::filesystem::path& file, const std::string& reason,
+                     std::time_t now) {
+  StartDecision decision = fresh("match file " + file.string() + " refused: " + reason);
+  const SetAsideResult aside = set_aside(file, now);
+  decision.notes.push_back(aside.error.empty()
+                               ? "the refused file is kept as " + aside.moved_to.string()
+                               : "the refused file could not be set aside: " + aside.error);
+  return decision;
+}
+
+}  // namespace
+
+StartDecision decide_start(const std::filesystem::path& file, std::string_view program,
+                           std::span<const RecordField> fields, std::time_t now) {
+  const ReadResult read = read_text_file(file);
+  if (read.missing) return fresh("no match file " + file.string() + " yet");
+  if (!read.text.has_value()) return fresh(read.error);
+
+  const DecodedMatch decoded = decode_match_file(*read.text);
+  if (!decoded.match.has_value()) return refuse(file, decoded.error, now);
+  const CheckedValues checked = check_saved_match(*decoded.match, program, fields);
+  if (!checked.error.empty()) return refuse(file, checked.error, now);
+  if (decoded.match->ended) {
+    return fresh("the match in " + file.string() + " was ended with \"x\"");
+  }
+
+  StartDecision decision;
+  decision.resume_values = checked.values;
+  decision.notes.push_back("resuming the match saved in " + file.string() +
+                           ", with the clock stopped");
+  return decision;
+}
+
+}  // namespace sb

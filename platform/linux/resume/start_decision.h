@@ -1,0 +1,27 @@
+#pragma once
+// What a program started with a match file does before it draws anything: resume the saved
+// match, or start a new one, with the lines to show the operator on the terminal. A file that is
+// refused is renamed out of the way so that the next save cannot overwrite it.
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/record_fields.h"
+
+namespace sb {
+
+struct StartDecision {
+  std::optional<std::vector<int32_t>> resume_values;  // in the order of fields, when resuming
+  std::vector<std::string> notes;                     // one line each, for the terminal
+};
+
+StartDecision decide_start(const std::filesystem::path& file, std::string_view program,
+                           std::span<const RecordField> fields, std::time_t now);
+
+}  // namespace sb

@@ -1,0 +1,90 @@
+#pragma once
+// A small match record with its field list, a screen-only platform and a scratch directory,
+// shared by the match-file tests.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "runtime/platform.h"
+#include "runtime/record_fields.h"
+#include "text_screen.h"
+
+namespace sb::testing {
+
+struct FakeRecord {
+  uint8_t home_score = 0;
+  int16_t minutes = 20;
+  uint16_t played_seconds = 0;
+  uint8_t running = 0;
+  uint8_t attack_running = 0;
+};
+
+inline constexpr RecordField fake_fields[] = {
+    {"home_score", FieldWidth::u8, offsetof(FakeRecord, home_score), 0, 199},
+    {"minutes", FieldWidth::i16, offsetof(FakeRecord, minutes), -5, 30},
+    {"played_seconds", FieldWidth::u16, offsetof(FakeRecord, played_seconds), 0, 59},
+    {"running", FieldWidth::u8, offsetof(FakeRecord, running), 0, 1},
+    {"attack_running", FieldWidth::u8, offsetof(FakeRecord, attack_running), 0, 1},
+};
+
+inline constexpr const char* fake_program = "fake-console";
+
+// A platform that keeps only a screen; every other operation does nothing.
+class ScreenPlatform final : public Platform {
+ public:
+  void write_data_port(uint8_t) override {}
+  void write_control_port(uint8_t) override {}
+  uint8_t read_status_port() override { return 0; }
+  WallTime read_wall_clock() override { return {}; }
+  CalendarDate read_date() override { return {}; }
+  TickHandler read_tick_handler() override { return tick_; }
+  void install_tick_handler(TickHandler handler) override { tick_ = handler; }
+  void clear_screen() override { screen.clear(); }
+  void move_cursor(uint8_t column, uint8_t row) override { screen.move_cursor(column, row); }
+  void set_text_colour(uint8_t colour) override { screen.set_text_colour(colour); }
+  void set_background_colour(uint8_t colour) override { screen.set_background_colour(colour); }
+  void write_character(uint8_t cp437) override { screen.write_character(cp437); }
+  void write_text(const char* cp437) override { screen.write_text(cp437); }
+  void write_number(int32_t value, uint8_t width) override { screen.write_number(value, width); }
+  // "x" at once; the screen as the running program starts with it is kept.
+  uint8_t read_key() override {
+    if (!screen_at_first_key) screen_at_first_key = screen.cells();
+    return 'x';
+  }
+  void speaker_on(uint16_t) override {}
+  void speaker_off() override {}
+  void wait_milliseconds(uint16_t) override {}
+  void lock_tick() override {}
+  void unlock_tick() override {}
+  void end_program(int) override {}
+
+  TextScreen screen;
+  std::optional<ScreenCells> screen_at_first_key;
+
+ private:
+  TickHandler tick_;
+};
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sb-resume-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~ScratchDirectory() { std::filesystem::remove_all(path_); }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace sb::testing

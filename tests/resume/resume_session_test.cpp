@@ -1,0 +1,131 @@
+#include "resume/resume_session.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "resume/file_ops.h"
+#include "resume/match_file.h"
+#include "resume/record_restore.h"
+#include "resume_fixtures.h"
+
+namespace sb {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::fake_fields;
+using testing::fake_program;
+using testing::FakeRecord;
+using testing::ScratchDirectory;
+using testing::ScreenPlatform;
+
+constexpr std::time_t now = 1'800'000'000;
+
+std::string row_text(const ScreenCells& cells, int row) {
+  std::string text;
+  for (const ScreenCell& cell : cells[row - 1]) text += static_cast<char>(cell.character);
+  return text;
+}
+
+struct RestoreCase {
+  std::vector<int32_t> values;
+  FakeRecord expected;
+};
+
+TEST(RecordRestore, PutsTheValuesBackWithEveryClockStopped) {
+  const RestoreCase cases[] = {
+      {{5, 7, 30, 0, 0}, {5, 7, 30, 0, 0}},
+      {{199, -5, 59, 1, 1}, {199, -5, 59, 0, 0}},
+      {{0, 30, 0, 1, 0}, {0, 30, 0, 0, 0}},
+  };
+  for (const RestoreCase& c : cases) {
+    FakeRecord record;
+    restore_record({&record, fake_fields}, c.values);
+    EXPECT_EQ(record.home_score, c.expected.home_score);
+    EXPECT_EQ(record.minutes, c.expected.minutes);
+    EXPECT_EQ(record.played_seconds, c.expected.played_seconds);
+    EXPECT_EQ(record.running, 0);
+    EXPECT_EQ(record.attack_running, 0);
+    EXPECT_EQ(read_record({&record, fake_fields}),
+              (std::vector<int32_t>{c.values[0], c.values[1], c.values[2], 0, 0}));
+  }
+}
+
+TEST(RecordRestore, NoticeSitsInsideTheFrameAndLeavesWhiteOnBlack) {
+  ScreenPlatform platform;
+  platform.set_background_colour(0);
+  platform.set_text_colour(15);
+  show_resumed_notice(platform);
+  EXPECT_THAT(row_text(platform.screen.cells(), 19), HasSubstr("Resumed saved match"));
+  EXPECT_EQ(platform.screen.attribute(), 0x0F);
+}
+
+// A program with the fake record, run through the real program frame: the console is drawn,
+// the start values stored, then the host hook runs; "x" ends it at once.
+struct FakeProgram {
+  FakeRecord record;
+  ProgramDefinition definition() {
+    ProgramDefinition program;
+    program.properties.has_console = true;
+    program.context = this;
+    program.draw_console = [](void*) {};
+    program.reset_lines = [](void*) {};
+    program.store_start_values = [](void* self) { static_cast<FakeProgram*>(self)->record = {}; };
+    program.tick = [](void*) {};
+    program.dispatch_key = [](void*, uint8_t&) {};
+    return program;
+  }
+  RecordView view() { return {&record, fake_fields}; }
+};
+
+SavedMatch match_of(std::vector<int32_t> values, bool ended) {
+  SavedMatch match{fake_program, ended, {}};
+  for (std::size_t i = 0; i < values.size(); ++i) match.fields.push_back({fake_fields[i].name, values[i]});
+  return match;
+}
+
+std::optional<SavedMatch> saved(const std::filesystem::path& file) {
+  const ReadResult read = read_text_file(file);
+  return read.text.has_value() ? decode_match_file(*read.text).match : std::nullopt;
+}
+
+struct SessionCase {
+  const char* what;
+  std::optional<SavedMatch> file_before;
+  bool resumes;
+  FakeRecord record_at_start;
+};
+
+TEST(ResumeSession, StartsTheProgramFromTheFileOnlyWhenItHoldsAnOpenMatch) {
+  const SessionCase cases[] = {
+      {"open match", match_of({12, 3, 40, 1, 1}, false), true, {12, 3, 40, 0, 0}},
+      {"ended match", match_of({12, 3, 40, 1, 1}, true), false, FakeRecord{}},
+      {"no file", std::nullopt, false, FakeRecord{}},
+  };
+  for (const SessionCase& c : cases) {
+    ScratchDirectory dir;
+    if (c.file_before) std::ofstream(dir / "m") << encode_match_file(*c.file_before);
+    ScreenPlatform platform;
+    SnapshotChannel channel;
+    FakeProgram program;
+    ResumeSession session(dir / "m", fake_program, program.view(), platform, channel, now);
+    EXPECT_EQ(session.resumes(), c.resumes) << c.what;
+    ProgramDefinition definition = program.definition();
+    session.attach(definition);
+    run_program(platform, definition);
+
+    FakeRecord expected = c.record_at_start;
+    EXPECT_EQ(read_record(program.view()), read_record({&expected, fake_fields})) << c.what;
+    ASSERT_TRUE(platform.screen_at_first_key.has_value()) << c.what;
+    EXPECT_EQ(row_text(*platform.screen_at_first_key, 19).find("Resumed") != std::string::npos,
+              c.resumes)
+        << c.what;
+    // No tick ran; "x" ends the match: the file holds the record it started with, ended.
+    ASSERT_TRUE(session.finish(true).has_value()) << c.what;
+    EXPECT_EQ(saved(dir / "m"), match_of(read_record(program.view()), true)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace sb

@@ -1,0 +1,139 @@
+#include "resume/start_decision.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "resume/match_file.h"
+#include "resume_fixtures.h"
+
+namespace sb {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::fake_fields;
+using testing::fake_program;
+using testing::ScratchDirectory;
+
+constexpr std::time_t now = 1'800'000'000;  // 2027-01-15 08:00:00 UTC
+constexpr const char* now_stamp = "20270115T080000Z";
+
+SavedMatch whole_match(bool ended = false) {
+  return {fake_program,
+          ended,
+          {{"home_score", 5}, {"minutes", 7}, {"played_seconds", 30}, {"running", 1},
+           {"attack_running", 1}}};
+}
+
+void write(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string contents(const std::filesystem::path& file) {
+  std::ostringstream text;
+  text << std::ifstream(file, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(StartDecision, ResumesAMatchThatWasNotEnded) {
+  ScratchDirectory dir;
+  write(dir / "match", encode_match_file(whole_match()));
+  const StartDecision decision = decide_start(dir / "match", fake_program, fake_fields, now);
+  ASSERT_TRUE(decision.resume_values.has_value());
+  EXPECT_EQ(*decision.resume_values, (std::vector<int32_t>{5, 7, 30, 1, 1}));
+  EXPECT_THAT(decision.notes, ::testing::ElementsAre(HasSubstr("resuming")));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"match"});
+}
+
+struct FreshCase {
+  const char* what;
+  bool create;
+  bool ended;
+  const char* note;
+};
+
+// Neither case is a fault: the file stays where it is and the next save replaces it.
+TEST(StartDecision, StartsFreshWithoutComplaintWhenThereIsNothingToResume) {
+  const FreshCase cases[] = {
+      {"no file yet", false, false, "no match file"},
+      {"match ended with x", true, true, "was ended with \"x\""},
+  };
+  for (const FreshCase& c : cases) {
+    ScratchDirectory dir;
+    if (c.create) write(dir / "match", encode_match_file(whole_match(c.ended)));
+    const StartDecision decision = decide_start(dir / "match", fake_program, fake_fields, now);
+    EXPECT_FALSE(decision.resume_values.has_value()) << c.what;
+    EXPECT_THAT(decision.notes, ::testing::ElementsAre(HasSubstr(c.note))) << c.what;
+    EXPECT_THAT(decision.notes[0], HasSubstr("starting a new match")) << c.what;
+    EXPECT_EQ(names_in(dir.path()).size(), c.create ? 1U : 0U) << c.what;
+  }
+}
+
+struct RefusedCase {
+  const char* what;
+  std::string text;
+  const char* reason;
+};
+
+std::vector<RefusedCase> refused_cases() {
+  const std::string good = encode_match_file(whole_match());
+  SavedMatch foreign = whole_match();
+  foreign.program = "countup-console";
+  SavedMatch out_of_range = whole_match();
+  out_of_range.fields[2].value = 60;
+  std::string corrupted = good;
+  corrupted[good.find("home_score 5")] = 'H';
+  return {
+      {"truncated", good.substr(0, good.size() / 2), "incomplete"},
+      {"corrupted", corrupted, "checksum"},
+      {"another program's", encode_match_file(foreign), "countup-console"},
+      {"a field out of range", encode_match_file(out_of_range), "played_seconds holds 60"},
+      {"not a match file", "hello\n", "not a match file"},
+  };
+}
+
+TEST(StartDecision, RefusesABadFileSetsItAsideAndStartsFresh) {
+  for (const RefusedCase& c : refused_cases()) {
+    ScratchDirectory dir;
+    write(dir / "match", c.text);
+    const StartDecision decision = decide_start(dir / "match", fake_program, fake_fields, now);
+    const std::string kept = std::string("match.rejected-") + now_stamp;
+
+    EXPECT_FALSE(decision.resume_values.has_value()) << c.what;
+    ASSERT_EQ(decision.notes.size(), 2U) << c.what;
+    EXPECT_THAT(decision.notes[0], HasSubstr("refused: ")) << c.what;
+    EXPECT_THAT(decision.notes[0], HasSubstr(c.reason)) << c.what;
+    EXPECT_THAT(decision.notes[0], HasSubstr("starting a new match")) << c.what;
+    EXPECT_THAT(decision.notes[1], HasSubstr(kept)) << c.what;
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{kept}) << c.what;
+    EXPECT_EQ(contents(dir / kept), c.text) << c.what;
+  }
+}
+
+TEST(StartDecision, NeverOverwritesAnEarlierRefusedFile) {
+  ScratchDirectory dir;
+  const std::string texts[] = {"first\n", "second\n", "third\n"};
+  for (const std::string& text : texts) {
+    write(dir / "match", text);
+    decide_start(dir / "match", fake_program, fake_fields, now);
+  }
+  const std::string kept = std::string("match.rejected-") + now_stamp;
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{kept, kept + "-2", kept + "-3"}));
+  EXPECT_EQ(contents(dir / kept), texts[0]);
+  EXPECT_EQ(contents(dir / (kept + "-2")), texts[1]);
+  EXPECT_EQ(contents(dir / (kept + "-3")), texts[2]);
+}
+
+}  // namespace
+}  // namespace sb
