@@ -1,0 +1,39 @@
+#pragma once
+// What a host feature (the resume keeper, the web view) gets from the Linux host: the program,
+// its records, the platform, the options, the tick's snapshots and a way to tell the operator
+// something before the console is drawn.
+
+#include <functional>
+#include <string_view>
+
+#include "host_options.h"
+#include "linux_platform.h"
+#include "programs/catalogue.h"
+#include "tick_snapshot.h"
+
+namespace sb {
+
+// How the program ended: the operator's "x" (a match end), or a signal that the host turned
+// into the same orderly end (not a match end: whatever was running is still resumable).
+enum class EndCause : uint8_t { running, operator_quit, signal };
+
+struct HostContext {
+  const ProgramInfo& program;
+  ProgramInstance& instance;
+  // The program's steps; a feature may set the host hooks (after_start_values, host_context)
+  // while it starts, before the program runs.
+  ProgramDefinition& definition;
+  LinuxPlatform& platform;
+  // After every tick of the program: the shadow board and the match record's field values. At
+  // the end one more snapshot with ended = true.
+  SnapshotChannel& snapshots;
+  const HostOptions& options;
+  // Writes one line on the terminal; meant for while the features start, before the console is
+  // drawn. The line also stays on view below the console where the terminal has rows for it.
+  std::function<void(std::string_view line)> write_line;
+  // Set before the features are stopped.
+  EndCause end_cause = EndCause::running;
+  int end_signal = 0;  // the signal, for EndCause::signal
+};
+
+}  // namespace sb

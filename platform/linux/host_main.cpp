@@ -1,0 +1,252 @@
+#include "host_main.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "curses_terminal.h"
+#include "end_signals.h"
+#include "host_context.h"
+#include "host_snapshot.h"
+#include "raw_key_terminal.h"
+
+#ifndef SB_VERSION
+#define SB_VERSION "0"
+#endif
+
+namespace sb {
+namespace {
+
+constexpr auto terminal_patience = std::chrono::milliseconds(1500);
+constexpr int exit_terminal_failed = 2;
+
+// Lines written for the operator before the console is drawn; they stay on view below it.
+class OperatorNotices {
+ public:
+  void write(std::string_view line) {
+    std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+    std::fflush(stdout);
+    std::lock_guard<std::mutex> guard(mutex_);
+    lines_.emplace_back(line);
+  }
+  std::vector<std::string> lines() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// The board as the terminal thread draws it: a copy taken at the end of each tick.
+class BoardDrawing {
+ public:
+  BoardDrawing(VirtualBoardConfig config, std::string label) : copy_(config), label_(label) {}
+  void update(const VirtualBoard& board) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    copy_ = board;
+  }
+  void draw(std::string& out) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    out = label_ + "\n" + copy_.render_text();
+  }
+  // The drawing's size, from a drawing of the empty board.
+  void measure(int& columns, int& rows) {
+    std::string text;
+    draw(text);
+    columns = 0;
+    rows = 0;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         start = end + 1, end = text.find('\n', start)) {
+      columns = std::max(columns, static_cast<int>(end - start));
+      ++rows;
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  VirtualBoard copy_;
+  std::string label_;
+};
+
+std::string board_label(const HostOptions& options) {
+  if (options.port == "virtual") return "Virtual board:";
+  return "Board, as sent to " + options.port + ":";
+}
+
+PortExitWrites exit_writes_of(const FrameProperties& properties) {
+  PortExitWrites writes;
+  writes.control = properties.uses_control_port;
+  writes.control_value = control_port_exit_value;
+  writes.data_value = properties.data_exit_value;
+  return writes;
+}
+
+int refuse(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return exit_usage;
+}
+
+class LinuxHost {
+ public:
+  LinuxHost(const ProgramInfo& info, const HostOptions& options, EndSignals& signals,
+            std::unique_ptr<PortBackend> port, std::unique_ptr<Speaker> speaker,
+            std::shared_ptr<std::atomic<CursesTerminal*>> bell_target)
+      : info_(info),
+        options_(options),
+        signals_(signals),
+        bell_target_(std::move(bell_target)),
+        board_config_{info.board.positions, info.board.inputs == BoardInputs::keypad},
+        platform_(std::move(port), board_config_, std::move(speaker), keys_),
+        instance_(info.create(platform_)),
+        definition_(instance_->definition()),
+        drawing_(board_config_, board_label(options)),
+        context_{info_, *instance_, definition_, platform_, snapshots_, options_,
+                 [this](std::string_view line) { notices_.write(line); }} {}
+
+  int run() {
+    // ---- Host features start here, one call each, before the terminal is taken. ----
+
+    std::string error;
+    terminal_ = make_terminal();
+    if (!terminal_->start(error)) {
+      // ---- ... and stop here when the terminal could not be taken. ----
+      std::fprintf(stderr, "%s: %s\n", info_.name, error.c_str());
+      return exit_terminal_failed;
+    }
+    platform_.set_after_tick([this] { after_tick(); });
+    platform_.set_on_end([this](int) { end(EndCause::operator_quit, 0); });
+    signals_.start([this](int signal) {
+      if (end(EndCause::signal, signal)) {
+        std::fflush(nullptr);
+        _exit(signal_exit_base + signal);
+      }
+    });
+    platform_.start_tick();
+    return run_program(platform_, definition_);
+  }
+
+ private:
+  std::unique_ptr<Terminal> make_terminal() {
+    const TerminalLost lost = [this] { signals_.request(SIGHUP); };
+    const bool console = definition_.properties.has_console;
+    if (!console && !options_.show_board) return std::make_unique<RawKeyTerminal>(keys_, lost);
+    CursesLayout layout;
+    layout.console = console;
+    layout.force_board = options_.show_board;
+    drawing_.measure(layout.board_columns, layout.board_rows);
+    CursesSources sources;
+    sources.copy_screen = [this](ScreenCells& cells) { platform_.copy_screen(cells); };
+    sources.copy_board_drawing = [this](std::string& text) { drawing_.draw(text); };
+    sources.notices = [this] { return notices_.lines(); };
+    auto terminal = std::make_unique<CursesTerminal>(layout, sources, keys_, lost);
+    bell_target_->store(terminal.get());
+    return terminal;
+  }
+
+  // Inside the tick, under the tick lock.
+  void after_tick() {
+    snapshots_.publish(make_snapshot(platform_.board(), instance_->match_record()));
+    drawing_.update(platform_.board());
+  }
+
+  // The one orderly end of every way out. The first caller runs it and gets true; a later one
+  // from the main context waits for the process to end, one from the signal thread gets false.
+  bool end(EndCause cause, int signal) {
+    if (ending_.exchange(true)) {
+      if (cause == EndCause::operator_quit) {
+        while (true) std::this_thread::sleep_for(std::chrono::hours(1));
+      }
+      return false;
+    }
+    platform_.stop_tick();
+    // After "x" the program has made its exit writes itself; after a signal the host makes them.
+    const PortExitWrites writes = exit_writes_of(definition_.properties);
+    platform_.close_port(cause == EndCause::signal ? &writes : nullptr);
+    context_.end_cause = cause;
+    context_.end_signal = signal;
+    TickSnapshot last = make_snapshot(platform_.board(), instance_->match_record());
+    last.ended = true;
+    snapshots_.publish(last);
+
+    // ---- Host features stop here, one call each, in the reverse order of their start. ----
+
+    bell_target_->store(nullptr);
+    terminal_->stop(terminal_patience);
+    return true;
+  }
+
+  const ProgramInfo& info_;
+  const HostOptions& options_;
+  EndSignals& signals_;
+  std::shared_ptr<std::atomic<CursesTerminal*>> bell_target_;
+  VirtualBoardConfig board_config_;
+  KeyQueue keys_;
+  LinuxPlatform platform_;
+  std::unique_ptr<ProgramInstance> instance_;
+  ProgramDefinition definition_;
+  SnapshotChannel snapshots_;
+  OperatorNotices notices_;
+  BoardDrawing drawing_;
+  HostContext context_;
+  std::unique_ptr<Terminal> terminal_;
+  std::atomic<bool> ending_{false};
+};
+
+}  // namespace
+
+int run_linux_host(const char* program_name, int argc, char** argv) {
+  const ProgramInfo* info = find_program(program_name);
+  if (info == nullptr) {
+    return refuse(std::string(program_name) + ": this program is not part of this build");
+  }
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const ParsedCommandLine parsed = parse_host_options(args);
+  switch (parsed.action) {
+    case HostAction::help:
+      std::fputs(host_usage(info->name, info->summary).c_str(), stdout);
+      return 0;
+    case HostAction::version:
+      std::printf("%s %s\n", info->name, SB_VERSION);
+      return 0;
+    case HostAction::refuse:
+      std::fprintf(stderr, "%s: %s\n", info->name, parsed.error.c_str());
+      std::fputs(host_usage(info->name, info->summary).c_str(), stderr);
+      return exit_usage;
+    case HostAction::run:
+      break;
+  }
+  // Before any thread starts, so that every thread inherits the blocked signals.
+  EndSignals signals;
+
+  std::unique_ptr<PortBackend> port;
+  if (parsed.options.port != "virtual") {
+    PortOpenResult opened = open_hardware_port(parsed.options.port);
+    if (!opened.backend) return refuse(std::string(info->name) + ": " + opened.error);
+    port = std::move(opened.backend);
+  }
+  // The bell speaker rings through the terminal thread, which exists only later.
+  auto bell_target = std::make_shared<std::atomic<CursesTerminal*>>(nullptr);
+  SpeakerOpenResult speaker = open_speaker(parsed.options.speaker, [bell_target] {
+    if (CursesTerminal* terminal = bell_target->load()) terminal->ring_bell();
+  });
+  if (!speaker.speaker && parsed.options.speaker != "none") {
+    return refuse(std::string(info->name) + ": " + speaker.error);
+  }
+  LinuxHost host(*info, parsed.options, signals, std::move(port), std::move(speaker.speaker),
+                 bell_target);
+  const int status = host.run();
+  // Every way out ends here or in the signal thread's _exit: the threads that are left (the
+  // signal thread, a terminal thread stuck in a write) must not see the host torn down.
+  std::fflush(nullptr);
+  _exit(status);
+}
+
+}  // namespace sb

@@ -1,0 +1,150 @@
+#include "host_options.h"
+
+#include <array>
+#include <charconv>
+
+namespace sb {
+namespace {
+
+constexpr std::array<std::string_view, 5> speaker_choices = {"auto", "pcspkr", "alsa", "bell",
+                                                             "none"};
+
+bool parse_number(std::string_view text, int base, uint32_t& value) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [last, error] = std::from_chars(text.data(), end, value, base);
+  return error == std::errc() && last == end;
+}
+
+// Only the form is checked here; whether the device opens is found out when it is opened.
+std::string port_error(std::string_view spec) {
+  if (spec == "virtual") return {};
+  if (spec.starts_with("ppdev:")) {
+    if (spec.size() > 6 && spec[6] == '/') return {};
+    return "--port ppdev: needs a device path, for example ppdev:/dev/parport0";
+  }
+  if (spec.starts_with("io:")) {
+    std::string_view number = spec.substr(3);
+    uint32_t address = 0;
+    if (number.starts_with("0x") && parse_number(number.substr(2), 16, address) &&
+        address > 0 && address <= 0xFFFD) {
+      return {};
+    }
+    return "--port io: needs a hexadecimal base address, for example io:0x378";
+  }
+  return "unknown port '" + std::string(spec) +
+         "': use virtual, ppdev:/dev/parportN or io:0xNNN";
+}
+
+std::string speaker_error(std::string_view choice) {
+  for (std::string_view known : speaker_choices) {
+    if (choice == known) return {};
+  }
+  return "unknown speaker '" + std::string(choice) + "': use auto, pcspkr, alsa, bell or none";
+}
+
+ParsedCommandLine refuse(std::string message) {
+  ParsedCommandLine parsed;
+  parsed.action = HostAction::refuse;
+  parsed.error = std::move(message);
+  return parsed;
+}
+
+}  // namespace
+
+std::optional<WebAddress> parse_web_address(std::string_view text) {
+  WebAddress address;
+  std::string_view port_text;
+  if (text.starts_with("[")) {
+    std::size_t close = text.find(']');
+    if (close == std::string_view::npos || close == 1 || close + 1 >= text.size() ||
+        text[close + 1] != ':') {
+      return std::nullopt;
+    }
+    address.host = std::string(text.substr(1, close - 1));
+    port_text = text.substr(close + 2);
+  } else {
+    std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+    std::string_view host = text.substr(0, colon);
+    if (host.find(':') != std::string_view::npos) return std::nullopt;
+    address.host = std::string(host);
+    port_text = text.substr(colon + 1);
+  }
+  uint32_t port = 0;
+  if (!parse_number(port_text, 10, port) || port == 0 || port > 65535) return std::nullopt;
+  address.port = static_cast<uint16_t>(port);
+  return address;
+}
+
+ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) {
+  ParsedCommandLine parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      parsed.action = HostAction::help;
+      return parsed;
+    }
+    if (arg == "--version") {
+      parsed.action = HostAction::version;
+      return parsed;
+    }
+    if (arg == "--show-board") {
+      parsed.options.show_board = true;
+      continue;
+    }
+    std::string_view name = arg;
+    std::optional<std::string_view> value;
+    if (std::size_t equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    }
+    const bool takes_value =
+        name == "--port" || name == "--speaker" || name == "--resume" || name == "--web";
+    if (!takes_value) return refuse("unknown option '" + std::string(arg) + "'");
+    if (!value) {
+      if (i + 1 >= args.size()) return refuse(std::string(name) + " needs a value");
+      value = args[++i];
+    }
+    if (name == "--port") {
+      if (std::string error = port_error(*value); !error.empty()) return refuse(error);
+      parsed.options.port = std::string(*value);
+    } else if (name == "--speaker") {
+      if (std::string error = speaker_error(*value); !error.empty()) return refuse(error);
+      parsed.options.speaker = std::string(*value);
+    } else if (name == "--resume") {
+      if (value->empty()) return refuse("--resume needs a file name");
+      parsed.options.resume_file = std::string(*value);
+    } else {
+      parsed.options.web = parse_web_address(*value);
+      if (!parsed.options.web) {
+        return refuse("--web needs ADDRESS:PORT, for example 127.0.0.1:8080, not '" +
+                      std::string(*value) + "'");
+      }
+    }
+  }
+  return parsed;
+}
+
+std::string host_usage(std::string_view program, std::string_view summary) {
+  std::string text;
+  text += "Usage: " + std::string(program) + " [OPTION]...\n";
+  text += std::string(program) + ": " + std::string(summary) + "\n";
+  text +=
+      "\n"
+      "Host options:\n"
+      "  --port virtual            the virtual board, drawn below the console (default)\n"
+      "  --port ppdev:/dev/parportN  a parallel port through the kernel's ppdev driver\n"
+      "  --port io:0xNNN           a parallel port by direct I/O (root, legacy hardware)\n"
+      "  --speaker CHOICE          auto (default), pcspkr, alsa, bell or none\n"
+      "  --show-board              always draw the board; the terminal then needs its rows too\n"
+      "  --resume FILE             keep the match in FILE and resume it at the next start\n"
+      "  --web ADDRESS:PORT        serve a read-only view of the board and the match\n"
+      "  --help                    show this text and exit\n"
+      "  --version                 show the version and exit\n"
+      "\n"
+      "\"x\" ends the program.\n";
+  return text;
+}
+
+}  // namespace sb

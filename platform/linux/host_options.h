@@ -1,0 +1,46 @@
+#pragma once
+// The host's own command-line options. The programs themselves take none: everything here
+// chooses how the Linux host provides the platform (which port, which speaker, what is shown)
+// and which host features run beside the program.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sb {
+
+struct WebAddress {
+  std::string host;  // an IPv4 address, "localhost" or a bracketed IPv6 address without brackets
+  uint16_t port = 0;
+};
+
+struct HostOptions {
+  std::string port = "virtual";  // "virtual", "ppdev:/dev/parportN" or "io:0xNNN"
+  std::string speaker = "auto";  // "auto", "pcspkr", "alsa", "bell" or "none"
+  bool show_board = false;       // draw the board below the console even where it needs more rows
+  std::optional<std::string> resume_file;
+  std::optional<WebAddress> web;
+};
+
+enum class HostAction : uint8_t { run, help, version, refuse };
+
+struct ParsedCommandLine {
+  HostAction action = HostAction::run;
+  HostOptions options;
+  std::string error;  // for refuse: what is wrong, in one line
+};
+
+// args excludes the program name. Both "--name value" and "--name=value" are accepted.
+ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args);
+
+// "ADDRESS:PORT" with PORT 1..65535; "[::1]:8080" for IPv6.
+std::optional<WebAddress> parse_web_address(std::string_view text);
+
+// The usage text for --help and after a refused command line.
+std::string host_usage(std::string_view program, std::string_view summary);
+
+inline constexpr int exit_usage = 2;
+
+}  // namespace sb

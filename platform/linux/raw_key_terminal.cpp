@@ -1,0 +1,70 @@
+#include "raw_key_terminal.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace sb {
+namespace {
+
+constexpr int poll_period_ms = 50;
+
+}  // namespace
+
+termios single_key_modes(const termios& modes) {
+  termios single = modes;
+  single.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  single.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
+  single.c_cc[VMIN] = 1;
+  single.c_cc[VTIME] = 0;
+  return single;
+}
+
+RawKeyTerminal::RawKeyTerminal(KeyQueue& keys, TerminalLost lost)
+    : keys_(keys), lost_(std::move(lost)) {}
+
+RawKeyTerminal::~RawKeyTerminal() { stop(std::chrono::milliseconds(0)); }
+
+bool RawKeyTerminal::start(std::string& error) {
+  if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_modes_) != 0) {
+    error = "standard input must be a terminal";
+    return false;
+  }
+  const termios single = single_key_modes(saved_modes_);
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &single) != 0) {
+    error = "the terminal's modes cannot be set";
+    return false;
+  }
+  started_ = true;
+  thread_ = std::thread([this] { run(); });
+  return true;
+}
+
+bool RawKeyTerminal::stop(std::chrono::milliseconds) {
+  if (!started_) return true;
+  stopping_ = true;
+  // The reader polls with a short timeout, so it notices within a period.
+  if (thread_.joinable()) thread_.join();
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes_);
+  started_ = false;
+  return true;
+}
+
+void RawKeyTerminal::run() {
+  while (!stopping_) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, poll_period_ms) <= 0) continue;
+    if ((input.revents & POLLIN) == 0) {
+      lost_();
+      return;
+    }
+    uint8_t bytes[64];
+    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count <= 0) {
+      lost_();
+      return;
+    }
+    keys_.push(std::span<const uint8_t>(bytes, static_cast<std::size_t>(count)));
+  }
+}
+
+}  // namespace sb
