@@ -1,0 +1,118 @@
+#include "io_port.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <sys/io.h>
+#define SB_HAS_PORT_IO 1
+#else
+#define SB_HAS_PORT_IO 0
+#endif
+
+namespace sb {
+namespace {
+
+constexpr uint16_t register_count = 3;  // data, status, control
+constexpr uint16_t status_offset = 1;
+constexpr uint16_t control_offset = 2;
+constexpr unsigned lowest_base = 0x100;
+constexpr unsigned highest_base = 0xFFFC;
+
+class SystemIoCalls final : public IoCalls {
+ public:
+#if SB_HAS_PORT_IO
+  int set_access(uint16_t base, uint16_t count, bool on) override {
+    return ::ioperm(base, count, on ? 1 : 0) == 0 ? 0 : -errno;
+  }
+  void output(uint16_t port, uint8_t value) override { ::outb(value, port); }
+  uint8_t input(uint16_t port) override { return ::inb(port); }
+#else
+  int set_access(uint16_t, uint16_t, bool) override { return -ENOSYS; }
+  void output(uint16_t, uint8_t) override {}
+  uint8_t input(uint16_t) override { return 0; }
+#endif
+};
+
+class IoPort final : public PortBackend {
+ public:
+  IoPort(IoCalls& calls, uint16_t base) : calls_(calls), base_(base) {}
+  ~IoPort() override { calls_.set_access(base_, register_count, false); }
+  IoPort(const IoPort&) = delete;
+  IoPort& operator=(const IoPort&) = delete;
+
+  void write_data(uint8_t value) override { calls_.output(base_, value); }
+  void write_control(uint8_t value) override {
+    calls_.output(static_cast<uint16_t>(base_ + control_offset), value);
+  }
+  uint8_t read_status() override {
+    return calls_.input(static_cast<uint16_t>(base_ + status_offset));
+  }
+
+ private:
+  IoCalls& calls_;
+  uint16_t base_;
+};
+
+std::string hex(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+std::string access_failure(uint16_t base, int error) {
+  const std::string what = "cannot open the I/O ports at " + hex(base) + ": ";
+  switch (error) {
+    case EPERM:
+    case EACCES:
+      return what + "permission denied. Direct port I/O needs root (CAP_SYS_RAWIO), and a "
+                    "kernel in lockdown (Secure Boot) refuses it even to root. Run as root, or "
+                    "use ppdev:/dev/parport0, which needs only the lp group.";
+    case ENOSYS:
+      return what + "this machine has no x86 port I/O. Use ppdev:/dev/parport0.";
+    default:
+      return what + std::strerror(error) + ".";
+  }
+}
+
+}  // namespace
+
+IoCalls& system_io_calls() {
+  static SystemIoCalls calls;
+  return calls;
+}
+
+IoBaseParse parse_io_base(std::string_view text) {
+  const std::string shown = "io:" + std::string(text);
+  std::string_view digits = text;
+  int radix = 10;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    digits.remove_prefix(2);
+    radix = 16;
+  }
+  unsigned value = 0;
+  const char* const end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, value, radix);
+  if (digits.empty() || error == std::errc::invalid_argument || stop != end) {
+    return {0, shown + ": the port base must be a number, hex as 0x378 or decimal as 888."};
+  }
+  if (error == std::errc::result_out_of_range || value < lowest_base || value > highest_base ||
+      value % 4 != 0) {
+    return {0, shown + ": not a plausible parallel port base. Give the port's base address, a "
+                       "multiple of 4 from 0x100 to 0xFFFC, such as 0x378 (see /proc/ioports)."};
+  }
+  return {static_cast<uint16_t>(value), {}};
+}
+
+PortOpenResult open_io_port(std::string_view base_text, IoCalls& calls) {
+  const IoBaseParse parsed = parse_io_base(base_text);
+  if (!parsed.error.empty()) return {nullptr, parsed.error};
+  if (const int result = calls.set_access(parsed.base, register_count, true); result < 0) {
+    return {nullptr, access_failure(parsed.base, -result)};
+  }
+  return {std::make_unique<IoPort>(calls, parsed.base), {}};
+}
+
+}  // namespace sb

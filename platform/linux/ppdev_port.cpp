@@ -1,0 +1,117 @@
+#include "ppdev_port.h"
+
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace sb {
+namespace {
+
+// What a status read gives when the ioctl fails: the register of a port with nothing connected,
+// every input pin pulled high (busy reads 0, the hardware inverts it).
+constexpr uint8_t idle_status = 0x7F;
+
+class SystemPpdevCalls final : public PpdevCalls {
+ public:
+  int open_device(const char* path) override {
+    const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+    return fd >= 0 ? fd : -errno;
+  }
+  int control(int fd, unsigned long request, unsigned char* argument) override {
+    int result;
+    do {
+      result = ::ioctl(fd, request, argument);
+    } while (result < 0 && errno == EINTR);
+    return result >= 0 ? 0 : -errno;
+  }
+  void close_device(int fd) override { ::close(fd); }
+};
+
+class PpdevPort final : public PortBackend {
+ public:
+  PpdevPort(PpdevCalls& calls, int fd) : calls_(calls), fd_(fd) {}
+  ~PpdevPort() override {
+    calls_.control(fd_, PPRELEASE, nullptr);
+    calls_.close_device(fd_);
+  }
+  PpdevPort(const PpdevPort&) = delete;
+  PpdevPort& operator=(const PpdevPort&) = delete;
+
+  // A write that fails is lost, as a write to an absent port would be.
+  void write_data(uint8_t value) override { calls_.control(fd_, PPWDATA, &value); }
+  void write_control(uint8_t value) override { calls_.control(fd_, PPWCONTROL, &value); }
+  uint8_t read_status() override {
+    unsigned char value = 0;
+    return calls_.control(fd_, PPRSTATUS, &value) == 0 ? value : idle_status;
+  }
+
+ private:
+  PpdevCalls& calls_;
+  int fd_;
+};
+
+std::string open_failure(const std::string& path, int error) {
+  const std::string what = "cannot open " + path + ": ";
+  switch (error) {
+    case ENOENT:
+      return what + "no such port. Load the driver with `sudo modprobe ppdev`, then list the "
+                    "ports with `ls /dev/parport*`.";
+    case EACCES:
+    case EPERM:
+      return what + "permission denied. Join the lp group with `sudo usermod -aG lp $USER`, "
+                    "then log out and in again.";
+    case ENXIO:
+    case ENODEV:
+      return what + "no parallel port behind this device. Load the PC port driver with "
+                    "`sudo modprobe parport_pc` and list the ports with `ls /dev/parport*`.";
+    default:
+      return what + std::strerror(error) + ".";
+  }
+}
+
+std::string exclusive_failure(const std::string& path, int error) {
+  if (error == ENOTTY) {
+    return path + " is not a ppdev parallel port: name one of `ls /dev/parport*`.";
+  }
+  return "cannot ask for " + path + " alone: " + std::strerror(error) + ".";
+}
+
+std::string claim_failure(const std::string& path, int error) {
+  if (error == ENXIO || error == EBUSY) {
+    return "cannot claim " + path + ": another driver or program holds the port, usually the "
+           "lp printer driver. Free it with `sudo rmmod lp` (or unbind lp from the port), or "
+           "end the other program, then start again.";
+  }
+  return "cannot claim " + path + ": " + std::strerror(error) + ".";
+}
+
+}  // namespace
+
+PpdevCalls& system_ppdev_calls() {
+  static SystemPpdevCalls calls;
+  return calls;
+}
+
+PortOpenResult open_ppdev_port(std::string_view device_path, PpdevCalls& calls) {
+  const std::string path(device_path);
+  const int fd = calls.open_device(path.c_str());
+  if (fd < 0) return {nullptr, open_failure(path, -fd)};
+  // Exclusive access has to be asked for before the first claim; the claim then fails at once
+  // instead of sharing the lines with a printer driver.
+  if (const int result = calls.control(fd, PPEXCL, nullptr); result < 0) {
+    calls.close_device(fd);
+    return {nullptr, exclusive_failure(path, -result)};
+  }
+  if (const int result = calls.control(fd, PPCLAIM, nullptr); result < 0) {
+    calls.close_device(fd);
+    return {nullptr, claim_failure(path, -result)};
+  }
+  return {std::make_unique<PpdevPort>(calls, fd), {}};
+}
+
+}  // namespace sb

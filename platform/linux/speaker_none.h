@@ -1,0 +1,10 @@
+#pragma once
+// No speaker: tones are asked for and nothing sounds. The beep still takes its time.
+
+#include "speaker.h"
+
+namespace sb {
+
+SpeakerOpenResult open_silent_speaker();
+
+}  // namespace sb

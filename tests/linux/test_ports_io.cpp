@@ -1,0 +1,162 @@
+// The direct I/O back end: which texts name a port base, and the registers it reaches through a
+// stand-in for ioperm/outb/inb (a test never touches a real port, even as root).
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "io_port.h"
+#include "port_backend.h"
+#include "ppdev_port.h"
+
+namespace sb {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+struct ParseCase {
+  const char* text;
+  uint16_t base;  // 0 where the text must be refused
+};
+
+// "0x378" becomes "0x378", "" becomes "empty", other characters "_"; the index keeps names apart.
+std::string text_name(const ::testing::TestParamInfo<ParseCase>& param_info) {
+  std::string name = std::to_string(param_info.index) + "_";
+  const std::string text = param_info.param.text;
+  for (const char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return text.empty() ? name + "empty" : name;
+}
+
+class IoBaseText : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(IoBaseText, GivesTheBaseOrRefusesIt) {
+  const ParseCase& c = GetParam();
+  const IoBaseParse parsed = parse_io_base(c.text);
+  if (c.base != 0) {
+    EXPECT_EQ(parsed.base, c.base);
+    EXPECT_EQ(parsed.error, "");
+  } else {
+    EXPECT_THAT(parsed.error, HasSubstr("io:" + std::string(c.text) + ":"));
+    EXPECT_THAT(parsed.error, HasSubstr("0x378")) << "the message shows a good example";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IoBaseText,
+    ::testing::Values(ParseCase{"0x378", 0x378}, ParseCase{"0X278", 0x278},
+                      ParseCase{"0x3bc", 0x3BC}, ParseCase{"888", 0x378},
+                      ParseCase{"0xD010", 0xD010}, ParseCase{"0x100", 0x100},
+                      ParseCase{"0xFFFC", 0xFFFC},
+                      // not numbers
+                      ParseCase{"", 0}, ParseCase{"0x", 0}, ParseCase{"378h", 0},
+                      ParseCase{"0x378 ", 0}, ParseCase{" 0x378", 0}, ParseCase{"-888", 0},
+                      ParseCase{"+888", 0}, ParseCase{"0x-378", 0}, ParseCase{"lpt1", 0},
+                      // numbers that are no parallel port base
+                      ParseCase{"0", 0}, ParseCase{"0x61", 0}, ParseCase{"0xFC", 0},
+                      ParseCase{"0x379", 0}, ParseCase{"0x37A", 0}, ParseCase{"0xFFFD", 0},
+                      ParseCase{"0x10000", 0}, ParseCase{"99999999999999999999999", 0}),
+    text_name);
+
+// Records "ioperm 378 3 on", "out 378 0C", "in 379" and answers reads with status.
+class RecordingIo final : public IoCalls {
+ public:
+  std::vector<std::string> calls;
+  int access_error = 0;
+  uint8_t status = 0;
+
+  int set_access(uint16_t base, uint16_t count, bool on) override {
+    calls.push_back(format("ioperm %X ", base) + std::to_string(count) + (on ? " on" : " off"));
+    return -access_error;
+  }
+  void output(uint16_t port, uint8_t value) override {
+    calls.push_back(format("out %X", port) + format(" %02X", value));
+  }
+  uint8_t input(uint16_t port) override {
+    calls.push_back(format("in %X", port));
+    return status;
+  }
+
+ private:
+  static std::string format(const char* pattern, unsigned value) {
+    char text[32];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+  }
+};
+
+TEST(IoPort, ReachesTheThreeRegistersAtTheBaseAndGivesThemBackAtTheEnd) {
+  RecordingIo io;
+  io.status = 0x5A;
+  PortOpenResult opened = open_io_port("0x278", io);
+  ASSERT_TRUE(opened.backend) << opened.error;
+  opened.backend->write_data(0x0A);
+  opened.backend->write_control(0xFF);
+  EXPECT_EQ(opened.backend->read_status(), 0x5A);
+  opened.backend.reset();
+  EXPECT_THAT(io.calls, ElementsAre("ioperm 278 3 on", "out 278 0A", "out 27A FF", "in 279",
+                                    "ioperm 278 3 off"));
+}
+
+struct AccessFailureCase {
+  const char* name;
+  int error;
+  std::vector<std::string> message_parts;
+};
+
+class IoAccessFailure : public ::testing::TestWithParam<AccessFailureCase> {};
+
+TEST_P(IoAccessFailure, StopsWithAMessageThatSaysWhyAndWhatToUseInstead) {
+  RecordingIo io;
+  io.access_error = GetParam().error;
+  const PortOpenResult opened = open_io_port("0x378", io);
+  EXPECT_FALSE(opened.backend);
+  EXPECT_THAT(opened.error, HasSubstr("0x378"));
+  for (const std::string& part : GetParam().message_parts) {
+    EXPECT_THAT(opened.error, HasSubstr(part));
+  }
+  EXPECT_THAT(io.calls, ElementsAre("ioperm 378 3 on")) << "nothing is written without access";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, IoAccessFailure,
+    ::testing::Values(AccessFailureCase{"not_permitted", EPERM, {"root", "CAP_SYS_RAWIO", "lockdown",
+                                                "ppdev:/dev/parport0"}},
+                      AccessFailureCase{"no_port_io", ENOSYS, {"no x86 port I/O", "ppdev:/dev/parport0"}},
+                      AccessFailureCase{"other", EINVAL, {"Invalid argument"}}),
+    [](const ::testing::TestParamInfo<AccessFailureCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST(IoPort, ARefusedBaseNeverAsksForAccess) {
+  RecordingIo io;
+  const PortOpenResult opened = open_io_port("0x60", io);
+  EXPECT_FALSE(opened.backend);
+  EXPECT_THAT(opened.error, HasSubstr("not a plausible parallel port base"));
+  EXPECT_TRUE(io.calls.empty());
+}
+
+class UntouchedPpdev final : public PpdevCalls {
+ public:
+  int touched = 0;
+  int open_device(const char*) override { return ++touched, -ENOENT; }
+  int control(int, unsigned long, unsigned char*) override { return ++touched, 0; }
+  void close_device(int) override { ++touched; }
+};
+
+TEST(IoPort, AnIoSpecOpensTheBaseAfterThePrefix) {
+  RecordingIo io;
+  UntouchedPpdev ppdev;
+  const PortOpenResult opened = open_hardware_port("io:888", ppdev, io);
+  ASSERT_TRUE(opened.backend) << opened.error;
+  EXPECT_THAT(io.calls, ElementsAre("ioperm 378 3 on"));
+  EXPECT_EQ(ppdev.touched, 0);
+}
+
+}  // namespace
+}  // namespace sb

@@ -1,0 +1,167 @@
+// The ppdev back end against a recording stand-in for the device: the order of the ioctls, one
+// ioctl per register access, the release at destruction, and what each failure tells the user.
+
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "port_backend.h"
+#include "ppdev_port.h"
+#include "io_port.h"
+
+namespace sb {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr int device_fd = 7;
+
+std::string request_name(unsigned long request) {
+  static const std::map<unsigned long, std::string> names{
+      {PPEXCL, "PPEXCL"},         {PPCLAIM, "PPCLAIM"},     {PPRELEASE, "PPRELEASE"},
+      {PPWDATA, "PPWDATA"},       {PPWCONTROL, "PPWCONTROL"}, {PPRSTATUS, "PPRSTATUS"}};
+  const auto found = names.find(request);
+  return found == names.end() ? "ioctl " + std::to_string(request) : found->second;
+}
+
+std::string hex_byte(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, " %02X", value);
+  return text;
+}
+
+// Records every call as one line: "open PATH", "PPWDATA 12", "close". A step named in
+// failures fails with its errno; status is what PPRSTATUS hands back.
+class RecordingPpdev final : public PpdevCalls {
+ public:
+  std::vector<std::string> calls;
+  std::map<std::string, int> failures;
+  unsigned char status = 0;
+
+  int open_device(const char* path) override {
+    calls.push_back("open " + std::string(path));
+    return fails("open") ? -failures["open"] : device_fd;
+  }
+  int control(int fd, unsigned long request, unsigned char* argument) override {
+    const std::string name = request_name(request);
+    std::string line = fd == device_fd ? name : name + " on a wrong descriptor";
+    if (request == PPWDATA || request == PPWCONTROL) line += hex_byte(*argument);
+    calls.push_back(line);
+    if (fails(name)) return -failures[name];
+    if (request == PPRSTATUS) *argument = status;
+    return 0;
+  }
+  void close_device(int fd) override {
+    calls.push_back(fd == device_fd ? "close" : "close of a wrong descriptor");
+  }
+
+ private:
+  bool fails(const std::string& step) const { return failures.count(step) != 0; }
+};
+
+TEST(PpdevPort, ClaimsExclusivelyWritesEachByteAndReleasesAtTheEnd) {
+  RecordingPpdev device;
+  device.status = 0x87;
+  PortOpenResult opened = open_ppdev_port("/dev/parport0", device);
+  ASSERT_TRUE(opened.backend) << opened.error;
+  EXPECT_EQ(opened.error, "");
+  EXPECT_THAT(device.calls, ElementsAre("open /dev/parport0", "PPEXCL", "PPCLAIM"));
+
+  device.calls.clear();
+  opened.backend->write_data(0x0C);
+  opened.backend->write_data(0x0C);  // the same byte again is still a write of its own
+  opened.backend->write_data(0x08);
+  opened.backend->write_control(0xFF);
+  const uint8_t status = opened.backend->read_status();
+  EXPECT_EQ(status, 0x87) << "the status register is handed on raw";
+  EXPECT_THAT(device.calls,
+              ElementsAre("PPWDATA 0C", "PPWDATA 0C", "PPWDATA 08", "PPWCONTROL FF", "PPRSTATUS"));
+
+  device.calls.clear();
+  opened.backend.reset();
+  EXPECT_THAT(device.calls, ElementsAre("PPRELEASE", "close"));
+}
+
+TEST(PpdevPort, AFailedStatusReadLooksLikeAPortWithNothingConnected) {
+  // 0x7F reads as no button and no keypad bit pressed; a zeroed byte would read as button 8.
+  RecordingPpdev device;
+  device.failures["PPRSTATUS"] = EIO;
+  device.status = 0x00;
+  PortOpenResult opened = open_ppdev_port("/dev/parport0", device);
+  ASSERT_TRUE(opened.backend);
+  EXPECT_EQ(opened.backend->read_status(), 0x7F);
+}
+
+struct OpenFailureCase {
+  const char* name;
+  const char* step;
+  int error;
+  std::vector<std::string> message_parts;
+  std::vector<std::string> calls;
+};
+
+class PpdevOpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(PpdevOpenFailure, StopsWithAMessageThatNamesTheDeviceAndTheFix) {
+  const OpenFailureCase& c = GetParam();
+  RecordingPpdev device;
+  device.failures[c.step] = c.error;
+  const PortOpenResult opened = open_ppdev_port("/dev/parport1", device);
+  EXPECT_FALSE(opened.backend);
+  EXPECT_THAT(opened.error, HasSubstr("/dev/parport1"));
+  for (const std::string& part : c.message_parts) EXPECT_THAT(opened.error, HasSubstr(part));
+  EXPECT_EQ(device.calls, c.calls) << "a failed open claims nothing and closes what it opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStep, PpdevOpenFailure,
+    ::testing::Values(
+        OpenFailureCase{"open_no_such_port", "open", ENOENT, {"no such port", "modprobe ppdev", "ls /dev/parport*"},
+                        {"open /dev/parport1"}},
+        OpenFailureCase{"open_not_in_lp_group", "open", EACCES, {"permission denied", "sudo usermod -aG lp $USER",
+                                         "log out and in again"},
+                        {"open /dev/parport1"}},
+        OpenFailureCase{"open_no_hardware", "open", ENXIO, {"no parallel port", "modprobe parport_pc"},
+                        {"open /dev/parport1"}},
+        OpenFailureCase{"open_other", "open", EIO, {"cannot open", "Input/output error"},
+                        {"open /dev/parport1"}},
+        OpenFailureCase{"exclusive_not_ppdev", "PPEXCL", ENOTTY, {"not a ppdev parallel port"},
+                        {"open /dev/parport1", "PPEXCL", "close"}},
+        OpenFailureCase{"claim_held_by_lp", "PPCLAIM", ENXIO, {"cannot claim", "lp printer driver", "rmmod lp",
+                                           "unbind"},
+                        {"open /dev/parport1", "PPEXCL", "PPCLAIM", "close"}},
+        OpenFailureCase{"claim_other", "PPCLAIM", EIO, {"cannot claim", "Input/output error"},
+                        {"open /dev/parport1", "PPEXCL", "PPCLAIM", "close"}}),
+    [](const ::testing::TestParamInfo<OpenFailureCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// open_hardware_port hands a ppdev spec to the ppdev back end with the path after the prefix.
+class UntouchedIo final : public IoCalls {
+ public:
+  int touched = 0;
+  int set_access(uint16_t, uint16_t, bool) override { return ++touched, 0; }
+  void output(uint16_t, uint8_t) override { ++touched; }
+  uint8_t input(uint16_t) override { return ++touched, 0; }
+};
+
+TEST(PpdevPort, APpdevSpecOpensThePathAfterThePrefix) {
+  RecordingPpdev device;
+  UntouchedIo io;
+  const PortOpenResult opened = open_hardware_port("ppdev:/dev/parport2", device, io);
+  ASSERT_TRUE(opened.backend) << opened.error;
+  EXPECT_THAT(device.calls, ElementsAre("open /dev/parport2", "PPEXCL", "PPCLAIM"));
+  EXPECT_EQ(io.touched, 0);
+}
+
+}  // namespace
+}  // namespace sb
