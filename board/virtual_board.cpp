@@ -29,6 +29,9 @@ VirtualBoard::VirtualBoard(VirtualBoardConfig config)
 void VirtualBoard::write_data_port(uint8_t value) {
   const uint8_t before = lines_;
   lines_ = value;
+  // When the latch and the shift clock rise in the same write, the display takes the chain as it
+  // was before the shift, as registers clocked by one edge do.
+  if (rises(before, value, latch_pin)) latch();
   if (rises(before, value, shift_clock_pin)) {
     shift_in((value & serial_data_pin) != 0);
     if (has_keypad_) {
@@ -39,7 +42,6 @@ void VirtualBoard::write_data_port(uint8_t value) {
     }
   }
   if (has_keypad_ && rises(before, value, keypad_load_pin)) keypad_register_ = keys_;
-  if (rises(before, value, latch_pin)) latch();
 }
 
 uint8_t VirtualBoard::read_status_port() const {
