@@ -42,25 +42,29 @@ void resume_attack(CountdownState& state) {
 }
 
 void reset_attack(CountdownState& state) {
-  state.attack_seconds =
-      state.minutes > 0 || state.seconds >= full_attack_seconds ? full_attack_seconds : state.seconds;
+  const bool more_than_an_attack_left = state.minutes > 0 || state.seconds >= full_attack_seconds;
+  state.attack_seconds = more_than_an_attack_left ? full_attack_seconds : state.seconds;
   state.attack_hundredths = state.hundredths;
   if (state.running != 0) state.attack_running = 1;
 }
 
 void apply_store_command(CountdownState& state, Command command) {
+  constexpr uint8_t max_score = countdown_max_score;
+  constexpr uint8_t max_fouls = countdown_max_fouls;
+  uint8_t& home = state.home_score;
+  uint8_t& guest = state.guest_score;
   switch (command) {
     case Command::SoundHorn: state.end_signal_ticks = signal_length_ticks; return;
     case Command::ResumeAttack: resume_attack(state); return;
     case Command::ResetAttack: reset_attack(state); return;
-    case Command::HomePlusOne: state.home_score = add_points(state.home_score, 1, countdown_max_score); return;
-    case Command::HomePlusTwo: state.home_score = add_points(state.home_score, 2, countdown_max_score); return;
-    case Command::HomeMinusOne: state.home_score = remove_point(state.home_score, countdown_max_score); return;
-    case Command::HomeFoul: state.home_fouls = add_foul(state.home_fouls, countdown_max_fouls); return;
-    case Command::GuestPlusOne: state.guest_score = add_points(state.guest_score, 1, countdown_max_score); return;
-    case Command::GuestPlusTwo: state.guest_score = add_points(state.guest_score, 2, countdown_max_score); return;
-    case Command::GuestMinusOne: state.guest_score = remove_point(state.guest_score, countdown_max_score); return;
-    case Command::GuestFoul: state.guest_fouls = add_foul(state.guest_fouls, countdown_max_fouls); return;
+    case Command::HomePlusOne: home = add_points(home, 1, max_score); return;
+    case Command::HomePlusTwo: home = add_points(home, 2, max_score); return;
+    case Command::HomeMinusOne: home = remove_point(home, max_score); return;
+    case Command::HomeFoul: state.home_fouls = add_foul(state.home_fouls, max_fouls); return;
+    case Command::GuestPlusOne: guest = add_points(guest, 1, max_score); return;
+    case Command::GuestPlusTwo: guest = add_points(guest, 2, max_score); return;
+    case Command::GuestMinusOne: guest = remove_point(guest, max_score); return;
+    case Command::GuestFoul: state.guest_fouls = add_foul(state.guest_fouls, max_fouls); return;
     default: return;
   }
 }

@@ -1,5 +1,8 @@
 #include "programs/catalogue.h"
 
+#include "countdown/countdown_edition.h"
+#include "countdown/countdown_frame.h"
+#include "countdown/countdown_program.h"
 #include "countup/editions.h"
 #include "countup/program.h"
 #include "lamptest/lamp_test.h"
@@ -31,6 +34,18 @@ class CountupInstance final : public ProgramInstance {
   ProgramDefinition definition_;
 };
 
+class CountdownInstance final : public ProgramInstance {
+ public:
+  explicit CountdownInstance(Platform& platform)
+      : definition_(countdown_program(records_, platform)) {}
+  ProgramDefinition definition() override { return definition_; }
+  RecordView match_record() override { return {&records_.state, countdown_record_fields()}; }
+
+ private:
+  CountdownProgram records_;
+  ProgramDefinition definition_;
+};
+
 template <typename Instance>
 std::unique_ptr<ProgramInstance> create(Platform& platform) {
   return std::make_unique<Instance>(platform);
@@ -48,6 +63,9 @@ const ProgramInfo catalogue[] = {
     {"countup-11-console", "count-up clock without horn or keypad, 11 positions",
      {match_frame_length(countup_11_console_edition), BoardInputs::none},
      &create<CountupInstance<countup_11_console_edition>>},
+    {countdown_console.name,
+     "countdown clock from 20:00, attack clock, four push buttons, 12 positions",
+     {countdown_frame_slots, BoardInputs::push_buttons}, &create<CountdownInstance>},
 };
 
 }  // namespace

@@ -137,7 +137,8 @@ TEST_F(CountdownCommandsTest, KeysReachTheirCommands) {
 
 TEST_F(CountdownCommandsTest, IgnoresKeysWithoutACommand) {
   const std::initializer_list<uint8_t> presses[] = {
-      {'h'}, {'k'}, {'P'}, {'M'}, {'F'}, {'T'}, {'I'}, {'x'}, {'q'}, {0, 0x43}, {0, 0x48}, {0, 0x50},
+      {'h'}, {'k'}, {'P'}, {'M'}, {'F'}, {'T'}, {'I'}, {'x'}, {'q'},
+      {0, 0x43}, {0, 0x48}, {0, 0x50},
   };
   for (const auto& keys : presses) {
     store_countdown_start_values(program.state);
