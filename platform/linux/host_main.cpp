@@ -14,6 +14,7 @@
 #include "host_context.h"
 #include "host_snapshot.h"
 #include "raw_key_terminal.h"
+#include "resume/resume_feature.h"
 
 #ifndef SB_VERSION
 #define SB_VERSION "0"
@@ -113,11 +114,13 @@ class LinuxHost {
 
   int run() {
     // ---- Host features start here, one call each, before the terminal is taken. ----
+    resume_ = start_resume(context_);
 
     std::string error;
     terminal_ = make_terminal();
     if (!terminal_->start(error)) {
       // ---- ... and stop here when the terminal could not be taken. ----
+      stop_resume(resume_, context_);
       std::fprintf(stderr, "%s: %s\n", info_.name, error.c_str());
       return exit_terminal_failed;
     }
@@ -177,6 +180,7 @@ class LinuxHost {
     snapshots_.publish(last);
 
     // ---- Host features stop here, one call each, in the reverse order of their start. ----
+    stop_resume(resume_, context_);
 
     bell_target_->store(nullptr);
     terminal_->stop(terminal_patience);
@@ -197,6 +201,7 @@ class LinuxHost {
   BoardDrawing drawing_;
   HostContext context_;
   std::unique_ptr<Terminal> terminal_;
+  std::unique_ptr<ResumeSession> resume_;
   std::atomic<bool> ending_{false};
 };
 

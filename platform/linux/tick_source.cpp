@@ -41,8 +41,8 @@ TickSource::~TickSource() { stop(); }
 void TickSource::start() {
   if (thread_.joinable()) return;
   stopping_ = false;
-  const uint64_t start_ns = monotonic_now_ns();
-  thread_ = std::thread([this, start_ns] { run(start_ns); });
+  start_ns_ = monotonic_now_ns();
+  thread_ = std::thread([this] { run(start_ns_); });
 }
 
 void TickSource::stop() {

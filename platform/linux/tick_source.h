@@ -38,6 +38,8 @@ class TickSource {
   void stop();
 
   TickStats stats() const;
+  // CLOCK_MONOTONIC at start(): the deadlines are this plus tick_offset_ns(index).
+  uint64_t start_ns() const { return start_ns_; }
 
  private:
   void run(uint64_t start_ns);
@@ -46,6 +48,7 @@ class TickSource {
   TickPeriod period_;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
+  uint64_t start_ns_ = 0;
   mutable std::mutex stats_mutex_;
   TickStats stats_;
 };

@@ -1,0 +1,108 @@
+// The host's command line: what runs, what is refused, and what each option sets.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_options.h"
+
+namespace sb {
+namespace {
+
+std::vector<std::string_view> words(std::initializer_list<const char*> list) {
+  return {list.begin(), list.end()};
+}
+
+struct Accepted {
+  std::vector<std::string_view> args;
+  std::string port;
+  std::string speaker;
+  bool show_board;
+  std::string resume;  // empty: none
+  std::string web_host;
+  uint16_t web_port;
+};
+
+class AcceptedCommandLine : public testing::TestWithParam<Accepted> {};
+
+TEST_P(AcceptedCommandLine, SetsTheOptions) {
+  const Accepted& c = GetParam();
+  const ParsedCommandLine parsed = parse_host_options(c.args);
+  ASSERT_EQ(parsed.action, HostAction::run) << parsed.error;
+  EXPECT_EQ(parsed.options.port, c.port);
+  EXPECT_EQ(parsed.options.speaker, c.speaker);
+  EXPECT_EQ(parsed.options.show_board, c.show_board);
+  EXPECT_EQ(parsed.options.resume_file.value_or(""), c.resume);
+  EXPECT_EQ(parsed.options.web.has_value(), !c.web_host.empty());
+  if (parsed.options.web) {
+    EXPECT_EQ(parsed.options.web->host, c.web_host);
+    EXPECT_EQ(parsed.options.web->port, c.web_port);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, AcceptedCommandLine,
+    testing::Values(
+        Accepted{{}, "virtual", "auto", false, "", "", 0},
+        Accepted{words({"--port", "ppdev:/dev/parport0"}), "ppdev:/dev/parport0", "auto", false,
+                 "", "", 0},
+        Accepted{words({"--port=io:0x378", "--speaker=none"}), "io:0x378", "none", false, "", "",
+                 0},
+        Accepted{words({"--show-board", "--speaker", "bell"}), "virtual", "bell", true, "", "", 0},
+        Accepted{words({"--resume", "match.sb", "--web", "127.0.0.1:8080"}), "virtual", "auto",
+                 false, "match.sb", "127.0.0.1", 8080},
+        Accepted{words({"--web=[::1]:65535"}), "virtual", "auto", false, "", "::1", 65535},
+        // The last of a repeated option counts.
+        Accepted{words({"--port", "io:0x278", "--port", "virtual"}), "virtual", "auto", false,
+                 "", "", 0}));
+
+struct Refused {
+  std::vector<std::string_view> args;
+  std::string error_part;  // a piece of the message that says what is wrong
+};
+
+class RefusedCommandLine : public testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedCommandLine, SaysWhatIsWrong) {
+  const ParsedCommandLine parsed = parse_host_options(GetParam().args);
+  EXPECT_EQ(parsed.action, HostAction::refuse);
+  EXPECT_NE(parsed.error.find(GetParam().error_part), std::string::npos) << parsed.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RefusedCommandLine,
+    testing::Values(Refused{words({"--bogus"}), "unknown option '--bogus'"},
+                    Refused{words({"countup"}), "unknown option 'countup'"},
+                    Refused{words({"--port"}), "--port needs a value"},
+                    Refused{words({"--port", "lpt1"}), "unknown port 'lpt1'"},
+                    Refused{words({"--port", "ppdev:"}), "needs a device path"},
+                    Refused{words({"--port", "io:378"}), "hexadecimal base address"},
+                    Refused{words({"--port", "io:0x"}), "hexadecimal base address"},
+                    Refused{words({"--port", "io:0x12345"}), "hexadecimal base address"},
+                    Refused{words({"--speaker", "beeper"}), "unknown speaker 'beeper'"},
+                    Refused{words({"--resume="}), "--resume needs a file name"},
+                    Refused{words({"--web", "8080"}), "--web needs ADDRESS:PORT"},
+                    Refused{words({"--web", "localhost:0"}), "--web needs ADDRESS:PORT"},
+                    Refused{words({"--web", "localhost:65536"}), "--web needs ADDRESS:PORT"},
+                    Refused{words({"--web", "::1:80"}), "--web needs ADDRESS:PORT"},
+                    Refused{words({"--show-board=yes"}), "unknown option"}));
+
+TEST(HostCommandLine, HelpAndVersionWinOverWhatFollows) {
+  EXPECT_EQ(parse_host_options(words({"--help", "--bogus"})).action, HostAction::help);
+  EXPECT_EQ(parse_host_options(words({"--version", "--port", "lpt1"})).action,
+            HostAction::version);
+  // An error before them is still an error.
+  EXPECT_EQ(parse_host_options(words({"--bogus", "--help"})).action, HostAction::refuse);
+}
+
+TEST(HostCommandLine, UsageNamesTheProgramAndEveryOption) {
+  const std::string usage = host_usage("countup-console", "count-up clock");
+  for (const char* part : {"Usage: countup-console", "count-up clock", "--port", "--speaker",
+                           "--show-board", "--resume", "--web", "--help", "--version"}) {
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  }
+}
+
+}  // namespace
+}  // namespace sb
