@@ -1,0 +1,221 @@
+// Whole count-up programs on the simulated platform and the virtual board.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "segments.h"
+#include "sim_run.h"
+
+namespace sb {
+namespace {
+
+using testing::blank;
+using testing::digit;
+using testing::point;
+using testing::screen_text;
+using testing::SimRun;
+using Lines = std::vector<std::string>;
+
+const std::string start = "date 1999 3 7 0\ntime 09:05:07.03\nkey a\n";
+
+TEST(RoadOfOneKeyPress, F1WithTheHomePointsAt7) {
+  SimRun run("countup-console", start + "key F1 F1 F1 F1 F1 F1 F1\ntick\nkey F1\ntick\n");
+  run.expect_clean();
+  EXPECT_EQ(run.field("home_score"), 8);
+  EXPECT_EQ(run.board().displayed(7), blank) << "home tens";
+  EXPECT_EQ(run.board().displayed(8), digit(8)) << "home units";
+  EXPECT_EQ(screen_text(run.screen(), 19, 12, 3), "  8");
+}
+
+struct StartScreenCase {
+  const char* program;
+  const char* version;
+  bool has_notice;
+};
+
+class StartScreen : public ::testing::TestWithParam<StartScreenCase> {};
+
+TEST_P(StartScreen, MaskBannerDateTimeAndColours) {
+  const StartScreenCase& c = GetParam();
+  SimRun run(c.program, start + "tick\n");
+  run.expect_clean();
+  const TextScreen& screen = run.screen();
+  const std::string banner = std::string(" KVARDEL , PC V") + c.version;
+  EXPECT_EQ(screen_text(screen, 1, 25, 79), banner + std::string(79 - banner.size(), ' '));
+  EXPECT_EQ(screen_text(screen, 1, 1, 28), " D\xA0tum: 1999.3.7 -> Vasarnap");
+  EXPECT_EQ(screen_text(screen, 62, 1, 19), "Ido ->  9: 5; 7/ 3 ");
+  EXPECT_EQ(screen_text(screen, 38, 14, 6), " Hatar");
+  EXPECT_EQ(screen_text(screen, 36, 5, 11), "\xBA  0 :  0 \xBA");
+  EXPECT_EQ(screen_text(screen, 41, 12, 1), "1");
+  EXPECT_EQ(screen_text(screen, 30, 23, 23), "F4       Fault       F8");
+  EXPECT_EQ(screen.cell(1, 25).attribute, 0x70);
+  EXPECT_EQ(screen.cell(62, 1).attribute, 0x01);
+  EXPECT_EQ(screen.cell(36, 4).attribute, 0x0F);
+  EXPECT_EQ(screen_text(screen, 19, 5, 3), "---");
+  EXPECT_EQ(screen_text(screen, 58, 5, 3), "\xDB\xDB\xDB");
+  EXPECT_EQ(screen.cell(58, 5).attribute, 0x04);
+  EXPECT_EQ(screen.cell(19, 5).attribute, 0x0F);
+  EXPECT_EQ(screen_text(screen, 58, 22, 16), std::string(16, ' '));
+  EXPECT_EQ(screen.scroll_count(), 0u);
+
+  SimRun later(c.program, start + "key space\ntick 23:59:59.99\nkey k\ntick\n");
+  later.expect_clean();
+  EXPECT_EQ(screen_text(later.screen(), 68, 1, 13), " 23:59;59/99 ");
+  EXPECT_EQ(later.screen().cell(19, 5).attribute, 0x02) << "running: green blocks";
+  EXPECT_EQ(screen_text(later.screen(), 58, 5, 3), "---");
+  EXPECT_EQ(screen_text(later.screen(), 58, 22, 16),
+            c.has_notice ? "Rava Zirazez !!!" : std::string(16, ' '));
+  EXPECT_EQ(later.screen().scroll_count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, StartScreen,
+                         ::testing::Values(StartScreenCase{"countup-console", "2.0", false},
+                                           StartScreenCase{"countup-horn-console", "2.2", true},
+                                           StartScreenCase{"countup-11-console", "2.2", true}));
+
+struct FirstStartCase {
+  const char* program;
+  int seconds_units_position;
+};
+
+class FirstStart : public ::testing::TestWithParam<FirstStartCase> {};
+
+TEST_P(FirstStart, ShowsOneSecondAfterTheFirstRunningTick) {
+  SimRun run(GetParam().program, start + "tick\nkey space\ntick\n");
+  run.expect_clean();
+  EXPECT_EQ(screen_text(run.screen(), 36, 5, 11), "\xBA  0 :  1 \xBA");
+  EXPECT_EQ(run.board().displayed(GetParam().seconds_units_position), digit(1));
+  EXPECT_EQ(run.board().displayed(GetParam().seconds_units_position + 3), point)
+      << "minutes tens: blank with the running dot";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, FirstStart,
+                         ::testing::Values(FirstStartCase{"countup-console", 2},
+                                           FirstStartCase{"countup-horn-console", 2},
+                                           FirstStartCase{"countup-11-console", 1}));
+
+TEST(HornCount, WaitsWhileTheBoardShowsTheTimeOfDay) {
+  SimRun run("countup-console",
+             start + "key enter\nkey i\ntick\ntick\ndump board\nkey i\ntick\ndump board\n");
+  run.expect_clean();
+  const auto dumps = run.board_dumps();
+  ASSERT_EQ(dumps.size(), 2u);
+  EXPECT_EQ(dumps[0], (std::vector<uint8_t>{blank, digit(5), digit(0, true), digit(9), blank,
+                                            blank, blank, blank, blank, blank, blank, blank}));
+  EXPECT_EQ(dumps[1][0], 0xFF) << "the horn sounds again with the match display";
+  EXPECT_EQ(run.field("horn_ticks"), 19);
+}
+
+TEST(HornCount, TheDisabledHornStillRunsItsCountWithTheLine) {
+  // 19:59 running with the horn disabled: the first running tick reaches the limit.
+  SimRun run("countup-horn-console",
+             start + "key k\nkey p 1 9\nkey m 5 9\nkey space\ntick\ndump board\nticks 39 5\n");
+  run.expect_clean();
+  EXPECT_EQ(run.field("running"), 0);
+  EXPECT_EQ(run.field("minutes"), 20);
+  EXPECT_EQ(run.field("horn_ticks"), 0);
+  EXPECT_EQ(run.field("horn_line"), 8) << "set by the last sounding tick";
+  EXPECT_EQ(run.board_dumps().at(0).at(0), digit(0)) << "glyph 0 without the dot";
+  for (int tick = 1; tick <= 40; ++tick) {
+    const auto bytes = testing::data_bytes(run.tick_lines(tick));
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back() & 0x08, 0x08) << "tick " << tick << " ends with the horn line high";
+  }
+}
+
+// "x" inside a dialog is dropped; the program goes on until an "x" reaches the key loop.
+TEST(Dialogs, XInsideADialogDoesNotEndTheProgram) {
+  SimRun run("countup-console", start + "key p x 2 x 5\ntick\nkey m 6 x 4 2\ntick\n");
+  run.expect_clean();
+  EXPECT_EQ(run.field("minutes"), 25);
+  EXPECT_EQ(run.field("seconds"), 42);
+  for (const std::string& line : run.trace_lines) EXPECT_NE(line, "exit 0");
+  SimRun ended("countup-console", start + "key p x 2 x 5\nkey x\n");
+  ended.expect_clean();
+  EXPECT_EQ(ended.trace_lines.back(), "exit 0");
+}
+
+struct BeepCase {
+  const char* what;
+  const char* program;
+  std::string keys;  // key events after the dropped first key
+  Lines sounds;
+};
+
+const Lines short_beep{"spk 440", "wait 100", "spk off"};
+const Lines long_beep{"spk 440", "wait 200", "spk off"};
+
+Lines joined(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class CommandBeeps : public ::testing::TestWithParam<BeepCase> {};
+
+TEST_P(CommandBeeps, AsSpeakerLinesInTheTrace) {
+  const BeepCase& c = GetParam();
+  SimRun run(c.program, start + c.keys + "tick\n");
+  run.expect_clean();
+  EXPECT_EQ(run.sounds(), c.sounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandBeeps,
+    ::testing::Values(
+        BeepCase{"start", "countup-console", "key space\n", short_beep},
+        BeepCase{"refused_start_at_the_limit", "countup-console", "key p 3 0\nkey space\n",
+                 joined({short_beep, short_beep, long_beep, long_beep, short_beep})},
+        BeepCase{"next_period_at_zero", "countup-horn-console", "key f\n", short_beep},
+        BeepCase{"next_period_refused", "countup-horn-console", "key m 1 2\nkey f\n",
+                 joined({short_beep, short_beep, long_beep})},
+        BeepCase{"limit", "countup-11-console", "key h\n", short_beep},
+        BeepCase{"clock_mode", "countup-11-console", "key i\n", long_beep},
+        BeepCase{"clock_mode_refused_while_running", "countup-11-console", "key space\nkey i\n",
+                 short_beep},
+        BeepCase{"silent_commands", "countup-horn-console",
+                 "key k\nkey enter\nkey F1 F2 F3 F4 F5 F6 F7 F8\n", {}},
+        BeepCase{"upper_case_and_unbound_keys", "countup-horn-console",
+                 "key P M F H K I t\nkey left right 0 0x44\n", {}},
+        BeepCase{"enter_and_k_unbound", "countup-console", "key k\n", {}}),
+    [](const ::testing::TestParamInfo<BeepCase>& param_info) {
+      return std::string(param_info.param.what);
+    });
+
+struct NoEffectCase {
+  const char* what;
+  const char* program;
+  const char* keys;
+};
+
+class KeysWithoutEffect : public ::testing::TestWithParam<NoEffectCase> {};
+
+// The run with the keys leaves the same trace and record as the run without them.
+TEST_P(KeysWithoutEffect, LeaveTraceAndRecordAsTheyWere) {
+  const NoEffectCase& c = GetParam();
+  const std::string after = "tick\nkey space\ntick\ndump board\ndump state\n";
+  SimRun with(c.program, start + "key " + c.keys + "\n" + after);
+  SimRun without(c.program, start + after);
+  with.expect_clean();
+  EXPECT_EQ(with.trace_lines, without.trace_lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeysWithoutEffect,
+    ::testing::Values(
+        NoEffectCase{"upper_case_console", "countup-console", "P M F H I S"},
+        NoEffectCase{"upper_case_horn", "countup-horn-console", "P M F H K I"},
+        NoEffectCase{"upper_case_eleven", "countup-11-console", "P M F H K I"},
+        NoEffectCase{"enter_on_eleven", "countup-11-console", "enter"},
+        NoEffectCase{"k_on_console", "countup-console", "k"},
+        NoEffectCase{"attack_keys", "countup-horn-console", "t left right"},
+        NoEffectCase{"keys_beyond_F8", "countup-console", "0 0x43 0 0x44 0 0x85"}),
+    [](const ::testing::TestParamInfo<NoEffectCase>& param_info) {
+      return std::string(param_info.param.what);
+    });
+
+}  // namespace
+}  // namespace sb

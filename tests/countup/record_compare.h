@@ -1,0 +1,16 @@
+#pragma once
+// Compares two count-up records field by field, naming the fields that differ.
+
+#include <gtest/gtest.h>
+
+#include "countup/record_layout.h"
+
+namespace sb::testing {
+
+inline void expect_same_record(const CountupState& actual, const CountupState& expected) {
+  for (const RecordField& field : countup_fields::countup_horn_console_fields) {
+    EXPECT_EQ(read_field(&actual, field), read_field(&expected, field)) << field.name;
+  }
+}
+
+}  // namespace sb::testing
