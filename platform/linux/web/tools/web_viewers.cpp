@@ -1,0 +1,204 @@
+// Measures the audience view under load: many viewers on the event stream while a tick thread
+// publishes a snapshot on every tick, as the host's tick does. Prints "name: value unit" lines.
+// Exits 1 when a viewer missed a frame or was dropped, so a short run can stand as a test.
+//
+//   web_viewers [--viewers N] [--seconds S]
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tick_snapshot.h"
+#include "tick_source.h"
+#include "web/web_view.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  int viewers = 50;
+  double seconds = 60;
+};
+
+Options parse(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--viewers") == 0) options.viewers = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--seconds") == 0) options.seconds = std::atof(argv[i + 1]);
+  }
+  return options;
+}
+
+// What one viewer saw of the stream.
+struct ViewerLog {
+  std::atomic<bool> connected{false};
+  uint64_t first = 0;
+  uint64_t last = 0;
+  uint64_t received = 0;
+  uint64_t gaps = 0;  // frames missing between two received ones
+  std::vector<double> latencies_ms;
+};
+
+// Publish times by version, written by the tick before it publishes that version.
+class PublishTimes {
+ public:
+  explicit PublishTimes(std::size_t capacity) : times_(capacity) {}
+  void set(uint64_t version, Clock::time_point at) {
+    if (version < times_.size()) times_[version].store(at.time_since_epoch().count());
+  }
+  bool get(uint64_t version, Clock::time_point& at) const {
+    if (version >= times_.size()) return false;
+    at = Clock::time_point(Clock::duration(times_[version].load()));
+    return true;
+  }
+
+ private:
+  std::vector<std::atomic<Clock::rep>> times_;
+};
+
+void watch(uint16_t port, ViewerLog& log, const PublishTimes& published) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(10, 0);
+  std::string pending;
+  client.Get("/events", [&](const char* data, size_t length) {
+    const auto now = Clock::now();
+    log.connected = true;
+    pending.append(data, length);
+    std::size_t end;
+    while ((end = pending.find("\n\n")) != std::string::npos) {
+      const std::string event = pending.substr(0, end);
+      pending.erase(0, end + 2);
+      if (event.rfind("id: ", 0) != 0) continue;
+      const uint64_t id = std::stoull(event.substr(4));
+      if (log.received == 0) {
+        log.first = id;
+      } else if (id > log.last + 1) {
+        log.gaps += id - log.last - 1;
+      }
+      log.last = id;
+      ++log.received;
+      Clock::time_point at;
+      if (published.get(id, at) && at.time_since_epoch().count() != 0) {
+        log.latencies_ms.push_back(std::chrono::duration<double, std::milli>(now - at).count());
+      }
+    }
+    return true;
+  });
+}
+
+sb::TickSnapshot frame_of(uint64_t index) {
+  sb::TickSnapshot snapshot;
+  snapshot.positions = 12;
+  for (std::size_t i = 0; i < snapshot.displayed.size(); ++i) {
+    snapshot.displayed[i] = static_cast<uint8_t>(index * 7 + i);
+  }
+  snapshot.field_count = 2;
+  snapshot.fields[0] = static_cast<int32_t>(index / 1092);
+  snapshot.fields[1] = static_cast<int32_t>(index / 18 % 60);
+  return snapshot;
+}
+
+void print(const char* name, double value, const char* unit) {
+  std::printf("%s: %.3f %s\n", name, value, unit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = parse(argc, argv);
+  sb::SnapshotChannel channel;
+  sb::web::WebConfig config;
+  config.limits.max_viewers = static_cast<std::size_t>(options.viewers);
+  sb::web::WebView view(channel, {"countup-console", 12, {"minutes", "seconds"}}, config);
+  std::string error;
+  if (!view.start(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+
+  const std::size_t expected_ticks = static_cast<std::size_t>(options.seconds * 19) + 100;
+  PublishTimes published(expected_ticks * 2);
+  std::vector<ViewerLog> logs(static_cast<std::size_t>(options.viewers));
+  std::vector<std::thread> viewers;
+  for (ViewerLog& log : logs) viewers.emplace_back([&] { watch(view.port(), log, published); });
+  for (ViewerLog& log : logs) {
+    while (!log.connected) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+  std::atomic<uint64_t> version{0};
+  std::vector<double> publish_us;  // written by the tick thread only, read after it stopped
+  publish_us.reserve(expected_ticks * 2);
+  sb::TickSource tick([&](uint64_t index) {
+    const uint64_t next = version.load() + 1;
+    const auto before = Clock::now();
+    published.set(next, before);
+    channel.publish(frame_of(index));
+    const int64_t took = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             Clock::now() - before).count();
+    version = next;
+    if (publish_us.size() < publish_us.capacity()) publish_us.push_back(static_cast<double>(took) / 1e3);
+  });
+  const auto started = Clock::now();
+  tick.start();
+  std::this_thread::sleep_for(std::chrono::duration<double>(options.seconds));
+  tick.stop();
+  sb::TickSnapshot last = frame_of(0);
+  last.ended = true;
+  published.set(version + 1, Clock::now());
+  channel.publish(last);
+  const uint64_t final_version = version + 1;
+  for (std::thread& viewer : viewers) viewer.join();
+  const double ran = std::chrono::duration<double>(Clock::now() - started).count();
+  view.stop();
+
+  const sb::TickStats stats = tick.stats();
+  const sb::web::FeedFigures figures = view.figures();
+  uint64_t missing = 0;
+  uint64_t fewest = UINT64_MAX;
+  std::vector<double> latencies;
+  for (const ViewerLog& log : logs) {
+    missing += log.received == 0
+                   ? final_version
+                   : (log.first - 1) + log.gaps + (final_version - std::min(final_version, log.last));
+    fewest = std::min(fewest, log.received);
+    latencies.insert(latencies.end(), log.latencies_ms.begin(), log.latencies_ms.end());
+  }
+  const auto percentile = [](std::vector<double>& values, double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
+  };
+
+  print("viewers", options.viewers, "clients");
+  print("run_time", ran, "s");
+  print("ticks", static_cast<double>(stats.fired), "ticks");
+  print("tick_late_max", static_cast<double>(stats.max_late_ns) / 1e6, "ms");
+  print("ticks_dropped", static_cast<double>(stats.dropped), "ticks");
+  print("tick_realtime", stats.realtime ? 1 : 0, "flag");
+  print("publish_p50", percentile(publish_us, 0.50), "us");
+  print("publish_p99", percentile(publish_us, 0.99), "us");
+  print("publish_max", percentile(publish_us, 1.0), "us");
+  print("frames_published", static_cast<double>(final_version), "frames");
+  print("frames_skipped_by_feed", static_cast<double>(figures.frames_skipped), "frames");
+  print("viewer_frames_min", static_cast<double>(fewest), "frames");
+  print("viewer_frames_missing", static_cast<double>(missing), "frames");
+  print("viewers_dropped", static_cast<double>(figures.viewers_dropped), "clients");
+  print("frame_latency_p50", percentile(latencies, 0.50), "ms");
+  print("frame_latency_p99", percentile(latencies, 0.99), "ms");
+  print("frame_latency_max", percentile(latencies, 1.0), "ms");
+  const bool every_frame = missing == 0 && figures.viewers_dropped == 0 &&
+                           figures.frames_skipped == 0;
+  std::printf("%s\n", every_frame ? "every viewer received every frame"
+                                  : "FAILED: a viewer missed frames");
+  return every_frame ? 0 : 1;
+}

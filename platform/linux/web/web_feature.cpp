@@ -1,0 +1,32 @@
+#include "web/web_feature.h"
+
+#include <string>
+
+namespace sb {
+
+std::unique_ptr<web::WebView> start_web_view(HostContext& context) {
+  if (!context.options.web) return nullptr;
+  web::ProgramFacts facts{context.program.name, context.program.board.positions, {}};
+  for (const RecordField& field : context.instance.match_record().fields) {
+    facts.field_names.emplace_back(field.name);
+  }
+  web::WebConfig config;
+  config.host = context.options.web->host;
+  config.port = context.options.web->port;
+  auto view = std::make_unique<web::WebView>(context.snapshots, std::move(facts), config);
+  std::string error;
+  if (!view->start(error)) {
+    context.write_line(error);
+    return nullptr;
+  }
+  context.write_line("web view: http://" + web::address_text(config.host, view->port()) +
+                     "/ (read-only; ?transparent=1 for a transparent background)");
+  return view;
+}
+
+void stop_web_view(std::unique_ptr<web::WebView>& view) {
+  if (view) view->stop();
+  view.reset();
+}
+
+}  // namespace sb

@@ -1,0 +1,140 @@
+#include "web/frame_feed.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sb::web {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A feed on its own channel, with a helper that publishes one snapshot and waits until the feed
+// has handed it on, so that no snapshot is replaced before the feed has read it.
+class FeedFixture : public ::testing::Test {
+ protected:
+  void start(FeedLimits limits) {
+    feed_ = std::make_unique<FrameFeed>(channel_, ProgramFacts{"lamp-test", 11, {}}, limits);
+    feed_->start();
+  }
+
+  void publish(bool ended = false) {
+    TickSnapshot snapshot;
+    snapshot.positions = 11;
+    snapshot.ended = ended;
+    const uint64_t before = feed_->figures().frames;
+    channel_.publish(snapshot);
+    const auto give_up = std::chrono::steady_clock::now() + 5s;
+    while (feed_->figures().frames == before) {
+      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the feed never took the snapshot";
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+
+  // The ids of the events a viewer holds, until it has nothing more or is closed.
+  static std::vector<uint64_t> drain(Viewer& viewer, Viewer::Next* last = nullptr) {
+    std::vector<uint64_t> ids;
+    std::string event;
+    Viewer::Next next;
+    while ((next = viewer.next(event, 20ms)) == Viewer::Next::event) {
+      ids.push_back(std::stoull(event.substr(event.find(' ') + 1)));
+    }
+    if (last != nullptr) *last = next;
+    return ids;
+  }
+
+  static std::vector<uint64_t> range(uint64_t first, uint64_t last) {
+    std::vector<uint64_t> ids;
+    for (uint64_t id = first; id <= last; ++id) ids.push_back(id);
+    return ids;
+  }
+
+  SnapshotChannel channel_;
+  std::unique_ptr<FrameFeed> feed_;
+};
+
+TEST_F(FeedFixture, EveryViewerGetsEveryFrameInOrder) {
+  start({8, 32});
+  auto first = feed_->subscribe();
+  auto second = feed_->subscribe();
+  ASSERT_TRUE(first && second);
+  for (int i = 0; i < 10; ++i) publish();
+  EXPECT_EQ(drain(*first), range(1, 10));
+  for (int i = 0; i < 10; ++i) publish();
+  EXPECT_EQ(drain(*first), range(11, 20));
+  EXPECT_EQ(drain(*second), range(1, 20));
+  EXPECT_EQ(feed_->figures().viewers_dropped, 0u);
+}
+
+TEST_F(FeedFixture, ANewViewerStartsFromTheLatestFrame) {
+  start({8, 16});
+  for (int i = 0; i < 3; ++i) publish();
+  auto late = feed_->subscribe();
+  ASSERT_TRUE(late);
+  publish();
+  EXPECT_EQ(drain(*late), range(3, 4));
+}
+
+TEST_F(FeedFixture, AViewerThatFallsAQueueBehindIsDroppedAndTheOthersGoOn) {
+  const std::size_t capacity = 4;
+  start({8, capacity});
+  auto stalled = feed_->subscribe();
+  auto reading = feed_->subscribe();
+  ASSERT_TRUE(stalled && reading);
+  std::vector<uint64_t> received;
+  for (uint64_t i = 1; i <= 3 * capacity; ++i) {
+    publish();
+    const auto ids = drain(*reading);
+    received.insert(received.end(), ids.begin(), ids.end());
+  }
+  EXPECT_EQ(received, range(1, 3 * capacity));
+  EXPECT_TRUE(stalled->dropped());
+  EXPECT_FALSE(reading->dropped());
+  Viewer::Next last;
+  EXPECT_TRUE(drain(*stalled, &last).empty()) << "a dropped viewer's stale queue is let go";
+  EXPECT_EQ(last, Viewer::Next::closed);
+  EXPECT_EQ(feed_->viewer_count(), 1u);
+  EXPECT_EQ(feed_->figures().viewers_dropped, 1u);
+}
+
+TEST_F(FeedFixture, ViewersPastTheLimitAreRefusedUntilOneLeaves) {
+  start({2, 4});
+  auto one = feed_->subscribe();
+  auto two = feed_->subscribe();
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(feed_->subscribe(), nullptr);
+  EXPECT_EQ(feed_->figures().viewers_refused, 1u);
+  feed_->unsubscribe(one);
+  EXPECT_NE(feed_->subscribe(), nullptr);
+}
+
+TEST_F(FeedFixture, TheProgramsEndClosesEveryViewerAfterItsLastFrame) {
+  start({8, 16});
+  auto viewer = feed_->subscribe();
+  publish();
+  publish(true);
+  Viewer::Next last;
+  EXPECT_EQ(drain(*viewer, &last), range(1, 2));
+  EXPECT_EQ(last, Viewer::Next::closed);
+  auto after_end = feed_->subscribe();
+  ASSERT_TRUE(after_end);
+  EXPECT_EQ(drain(*after_end, &last), range(2, 2)) << "a late viewer still sees the final board";
+  EXPECT_EQ(last, Viewer::Next::closed);
+  EXPECT_EQ(feed_->viewer_count(), 0u);
+}
+
+TEST_F(FeedFixture, StoppingTheFeedClosesItsViewers) {
+  start({8, 16});
+  auto viewer = feed_->subscribe();
+  std::string event;
+  EXPECT_EQ(viewer->next(event, 1ms), Viewer::Next::idle);
+  feed_->stop();
+  EXPECT_EQ(viewer->next(event, 1s), Viewer::Next::closed);
+  EXPECT_EQ(feed_->subscribe(), nullptr);
+}
+
+}  // namespace
+}  // namespace sb::web

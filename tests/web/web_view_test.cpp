@@ -1,0 +1,280 @@
+#include "web/web_view.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "raw_http.h"
+
+namespace sb::web {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing::body_of;
+using testing::exchange;
+using testing::status_of;
+
+const ProgramFacts countup_facts{"countup-console", 12, {"minutes", "seconds", "home_score"}};
+
+TickSnapshot match_at(int32_t home_score, bool ended = false) {
+  TickSnapshot snapshot;
+  snapshot.positions = 12;
+  snapshot.displayed.fill(0xB7);
+  snapshot.field_count = 3;
+  snapshot.fields = {};
+  snapshot.fields[0] = 4;
+  snapshot.fields[1] = 7;
+  snapshot.fields[2] = home_score;
+  snapshot.ended = ended;
+  return snapshot;
+}
+
+class WebViewFixture : public ::testing::Test {
+ protected:
+  void start(FeedLimits limits = {}) {
+    view_ = std::make_unique<WebView>(channel_, countup_facts, WebConfig{"127.0.0.1", 0, limits});
+    std::string error;
+    ASSERT_TRUE(view_->start(error)) << error;
+    ASSERT_NE(view_->port(), 0);
+  }
+
+  std::string get(const std::string& target) {
+    return exchange(view_->port(), "GET " + target + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
+  }
+
+  SnapshotChannel channel_;
+  std::unique_ptr<WebView> view_;
+};
+
+TEST_F(WebViewFixture, ServesThePageAndTheDocuments) {
+  channel_.publish(match_at(8));
+  start();
+  struct Case {
+    const char* target;
+    const char* type;
+    const char* contains;
+  };
+  const Case cases[] = {
+      {"/", "text/html", "<svg"},
+      {"/?transparent=1", "text/html", "<svg"},
+      {"/board.js", "text/javascript", "EventSource"},
+      {"/board.css", "text/css", ".segment"},
+      {"/board.json", "application/json", "\"layout\""},
+      {"/match.json", "application/json", "\"home_score\":8"},
+  };
+  for (const Case& c : cases) {
+    const std::string response = get(c.target);
+    EXPECT_EQ(status_of(response), 200) << c.target;
+    EXPECT_NE(response.find(std::string("Content-Type: ") + c.type), std::string::npos) << c.target;
+    EXPECT_NE(body_of(response).find(c.contains), std::string::npos) << c.target;
+  }
+}
+
+// Requests that must be answered with an error, and must change nothing.
+struct BadRequest {
+  const char* what;
+  std::string request;
+  int status;
+};
+
+std::vector<BadRequest> bad_requests() {
+  const std::string end = "Host: t\r\nConnection: close\r\n\r\n";
+  return {
+      {"unknown path", "GET /nothing-here HTTP/1.1\r\n" + end, 404},
+      {"path out of the tree", "GET /../../etc/passwd HTTP/1.1\r\n" + end, 404},
+      {"file beside a real one", "GET /board.json.bak HTTP/1.1\r\n" + end, 404},
+      {"POST", "POST /match.json HTTP/1.1\r\nContent-Length: 15\r\n" + end + "home_score=99\r\n",
+       405},
+      {"PUT", "PUT /board.json HTTP/1.1\r\nContent-Length: 2\r\n" + end + "{}", 405},
+      {"DELETE", "DELETE /match.json HTTP/1.1\r\n" + end, 405},
+      {"PATCH", "PATCH / HTTP/1.1\r\nContent-Length: 2\r\n" + end + "{}", 405},
+      {"OPTIONS", "OPTIONS / HTTP/1.1\r\n" + end, 405},
+      {"POST to the stream", "POST /events HTTP/1.1\r\nContent-Length: 0\r\n" + end, 405},
+      {"made-up method", "SCORE / HTTP/1.1\r\n" + end, 400},
+      {"not HTTP at all", "hello there\r\n\r\n", 400},
+      {"header line too long", "GET / HTTP/1.1\r\nX-Long: " + std::string(9000, 'a') + "\r\n" + end,
+       400},
+      {"target too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + end, 414},
+      {"GET with a body", "GET /match.json HTTP/1.1\r\nContent-Length: 4\r\n" + end + "abcd", 400},
+      {"GET with a chunked body",
+       "GET / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n" + end + "4\r\nabcd\r\n0\r\n\r\n", 400},
+  };
+}
+
+TEST_F(WebViewFixture, BadRequestsAreRefusedAndChangeNothing) {
+  channel_.publish(match_at(8));
+  start();
+  const TickSnapshot before = channel_.latest();
+  const std::string match_before = body_of(get("/match.json"));
+  for (const BadRequest& bad : bad_requests()) {
+    const std::string response = exchange(view_->port(), bad.request);
+    EXPECT_EQ(status_of(response), bad.status) << bad.what << "\n" << response.substr(0, 200);
+  }
+  const std::string refused = exchange(view_->port(), bad_requests()[3].request);
+  EXPECT_NE(refused.find("Allow: GET, HEAD"), std::string::npos) << refused;
+
+  const TickSnapshot after = channel_.latest();
+  EXPECT_EQ(after.version, before.version);
+  EXPECT_EQ(after.fields, before.fields);
+  EXPECT_EQ(after.displayed, before.displayed);
+  EXPECT_EQ(body_of(get("/match.json")), match_before);
+}
+
+TEST_F(WebViewFixture, HeadAnswersWithoutABody) {
+  start();
+  for (const char* target : {"/", "/board.json", "/events"}) {
+    const std::string response =
+        exchange(view_->port(), std::string("HEAD ") + target +
+                                    " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(status_of(response), 200) << target;
+    EXPECT_EQ(body_of(response), "") << target;
+  }
+}
+
+struct Stream {
+  std::vector<uint64_t> ids;  // the event ids in the order they came
+  bool ended_by_server = false;  // the server closed the stream, rather than a client timeout
+};
+
+// Reads /events until the stream ends.
+Stream read_stream(uint16_t port, std::atomic<bool>& connected) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(5, 0);
+  Stream stream;
+  std::vector<uint64_t>& ids = stream.ids;
+  std::string pending;
+  const auto result = client.Get("/events", [&](const char* data, size_t length) {
+    connected = true;
+    pending.append(data, length);
+    std::size_t end;
+    while ((end = pending.find("\n\n")) != std::string::npos) {
+      const std::string event = pending.substr(0, end);
+      pending.erase(0, end + 2);
+      if (event.rfind("id: ", 0) == 0) ids.push_back(std::stoull(event.substr(4)));
+    }
+    return true;
+  });
+  stream.ended_by_server = result && result->status == 200;
+  return stream;
+}
+
+void wait_for(const std::function<bool()>& done) {
+  const auto give_up = std::chrono::steady_clock::now() + 5s;
+  while (!done() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
+}
+
+TEST_F(WebViewFixture, EachStreamCarriesEveryFrameUntilTheProgramEnds) {
+  start();
+  constexpr int streams = 3;
+  std::atomic<bool> connected[streams] = {};
+  Stream received[streams];
+  std::vector<std::thread> readers;
+  for (int i = 0; i < streams; ++i) {
+    readers.emplace_back([&, i] { received[i] = read_stream(view_->port(), connected[i]); });
+  }
+  // The stream says "retry" as soon as it opens, so every reader is in before the first frame.
+  for (auto& flag : connected) wait_for([&] { return flag.load(); });
+  constexpr uint64_t frames = 40;
+  for (uint64_t frame = 1; frame <= frames; ++frame) {
+    channel_.publish(match_at(static_cast<int32_t>(frame), frame == frames));
+    wait_for([&] { return view_->figures().frames == frame; });
+  }
+  for (auto& reader : readers) reader.join();
+  std::vector<uint64_t> every_frame;
+  for (uint64_t id = 1; id <= frames; ++id) every_frame.push_back(id);
+  for (const Stream& stream : received) {
+    EXPECT_EQ(stream.ids, every_frame);
+    EXPECT_TRUE(stream.ended_by_server);
+  }
+}
+
+TEST_F(WebViewFixture, ViewersPastTheLimitGetServiceUnavailableAndTheRestGoesOn) {
+  start({2, 16});
+  std::atomic<bool> connected[2] = {};
+  std::vector<std::thread> readers;
+  for (auto& flag : connected) {
+    readers.emplace_back([&] { read_stream(view_->port(), flag); });
+  }
+  for (auto& flag : connected) wait_for([&] { return flag.load(); });
+  const std::string refused = get("/events");
+  EXPECT_EQ(status_of(refused), 503) << refused;
+  EXPECT_NE(refused.find("Retry-After"), std::string::npos);
+  EXPECT_EQ(status_of(get("/board.json")), 200);
+  channel_.publish(match_at(1, true));
+  for (auto& reader : readers) reader.join();
+  EXPECT_EQ(view_->figures().viewers_refused, 1u);
+}
+
+TEST_F(WebViewFixture, StoppingEndsOpenStreams) {
+  start();
+  std::atomic<bool> connected = false;
+  Stream stream;
+  std::thread reader([&] { stream = read_stream(view_->port(), connected); });
+  wait_for([&] { return connected.load(); });
+  view_->stop();
+  reader.join();
+  EXPECT_TRUE(stream.ended_by_server);
+}
+
+// A listening socket on a free loopback port, held for the length of a test.
+class HeldPort {
+ public:
+  HeldPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    listen(fd_, 1);
+    socklen_t length = sizeof address;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~HeldPort() { close(fd_); }
+  uint16_t port() const { return port_; }
+
+ private:
+  int fd_;
+  uint16_t port_ = 0;
+};
+
+TEST(WebViewStart, AnAddressThatCannotBeUsedIsRefusedWithItsReason) {
+  HeldPort held;
+  struct Case {
+    std::string host;
+    uint16_t port;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", held.port(), "in use"},
+      {"192.0.2.1", 8080, "assign requested address"},  // an address of no interface here
+      {"not an address", 8080, "cannot listen on not an address:8080"},
+      {"999.1.2.3", 8080, "999.1.2.3:8080"},
+  };
+  for (const Case& c : cases) {
+    SnapshotChannel channel;
+    WebView view(channel, countup_facts, WebConfig{c.host, c.port, {}});
+    std::string error;
+    EXPECT_FALSE(view.start(error)) << c.host;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_NE(error.find("runs without it"), std::string::npos) << error;
+  }
+}
+
+TEST(WebViewStart, AddressesAreWrittenAsAUserTypesThem) {
+  EXPECT_EQ(address_text("127.0.0.1", 8080), "127.0.0.1:8080");
+  EXPECT_EQ(address_text("::1", 80), "[::1]:80");
+}
+
+}  // namespace
+}  // namespace sb::web
