@@ -38,12 +38,10 @@ void send_horn_slot(BoardLink& link, CountupState& state, const CountupEdition& 
 void compose_match_frame(BoardLink& link, CountupState& state, const CountupEdition& edition,
                          bool blink) {
   if (edition.horn_slot != HornSlotKind::none) send_horn_slot(link, state, edition);
-  const uint8_t running = state.running;
-  const uint8_t stopped = running == 0 ? 1 : 0;
-  send_slot(link, units(state.seconds), stopped);
+  send_slot(link, units(state.seconds), state.running == 0 ? 1 : 0);
   send_slot(link, tens(state.seconds), blink ? 1 : 0);
   send_slot(link, units(state.minutes), 0);
-  send_slot(link, tens_or_blank(state.minutes), running);
+  send_slot(link, tens_or_blank(state.minutes), state.running);
   send_slot(link, static_cast<GlyphCode>(state.period), 0);
   send_slot(link, tens_or_blank(state.home_score), 0);
   send_slot(link, units(state.home_score), 0);
