@@ -87,7 +87,11 @@ void SimPlatform::clear_screen() {
 }
 
 uint8_t SimPlatform::read_key() {
-  if (in_tick_) report("the tick read a key");
+  if (in_tick_) {
+    // The tick never waits for the keyboard; pulling events here would run a tick inside a tick.
+    report("the tick read a key");
+    return 0;
+  }
   if (lock_depth_ > 0) report("the main context waits for a key while it holds the tick lock");
   while (keys_.empty()) {
     if (!pump_ || !pump_()) {
@@ -127,7 +131,6 @@ void SimPlatform::unlock_tick() {
 }
 
 void SimPlatform::end_program(int exit_code) {
-  ended_ = true;
   if (trace_ != nullptr) *trace_ << "exit " << exit_code << '\n';
 }
 

@@ -43,7 +43,6 @@ class SimPlatform final : public Platform {
   const TextScreen& screen() const { return screen_; }
   // The handler that is on the tick before any program runs.
   static TickHandler start_handler();
-  bool program_ended() const { return ended_; }
 
   // Platform
   void write_data_port(uint8_t value) override;
@@ -86,7 +85,6 @@ class SimPlatform final : public Platform {
   uint64_t ticks_ = 0;
   int lock_depth_ = 0;
   bool in_tick_ = false;
-  bool ended_ = false;
 };
 
 }  // namespace sb

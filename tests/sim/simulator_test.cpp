@@ -22,7 +22,7 @@ struct ProbeRecord {
   uint16_t year;
   uint8_t status;
   uint8_t command;
-  uint8_t lock_in_tick;
+  uint8_t tick_fault;  // what the tick does wrong: 0 nothing, 1 take the lock, 2 read a key
 };
 
 const RecordField probe_fields[] = {
@@ -34,14 +34,15 @@ const RecordField probe_fields[] = {
     {"year", FieldWidth::u16, offsetof(ProbeRecord, year), 0, 65535},
     {"status", FieldWidth::u8, offsetof(ProbeRecord, status), 0, 255},
     {"command", FieldWidth::u8, offsetof(ProbeRecord, command), 0, 255},
-    {"lock_in_tick", FieldWidth::u8, offsetof(ProbeRecord, lock_in_tick), 0, 1},
+    {"tick_fault", FieldWidth::u8, offsetof(ProbeRecord, tick_fault), 0, 2},
 };
 
 constexpr uint8_t tick_marker = 0x55;
 
 // A console program: the date is read while the console is drawn; each tick reads the clock and
 // the status port and writes a marker byte; each command writes its key to the port. Key "L"
-// waits for a key while holding the tick lock, key "T" makes the next tick take the lock.
+// waits for a key while holding the tick lock, key "T" makes the next tick take the lock, key "K"
+// makes it read a key.
 class Probe final : public ProgramInstance {
  public:
   explicit Probe(Platform& platform) : platform_(platform) {}
@@ -69,10 +70,11 @@ class Probe final : public ProgramInstance {
   static Probe& self(void* context) { return *static_cast<Probe*>(context); }
 
   void tick() {
-    if (record_.lock_in_tick == 1) {
+    if (record_.tick_fault == 1) {
       platform_.lock_tick();
       platform_.unlock_tick();
     }
+    if (record_.tick_fault == 2) platform_.read_key();
     ++record_.ticks;
     const WallTime now = platform_.read_wall_clock();
     record_.hour = now.hour;
@@ -92,7 +94,8 @@ class Probe final : public ProgramInstance {
       last_key = platform_.read_key();
       platform_.unlock_tick();
     }
-    if (last_key == 'T') record_.lock_in_tick = 1;
+    if (last_key == 'T') record_.tick_fault = 1;
+    if (last_key == 'K') record_.tick_fault = 2;
   }
 
   Platform& platform_;
@@ -261,10 +264,22 @@ TEST(Simulator, TheMainContextHoldingTheTickLockAcrossAKeyWaitIsReported) {
       << run.errors;
 }
 
-TEST(Simulator, TheTickTakingTheLockItIsGivenIsReported) {
+TEST(Simulator, ATickBreakingThePlatformRulesIsReported) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"key a T\ntick\n", "the tick took the tick lock"},
+      {"key a K\ntick\nkey b\n", "the tick read a key"},
+  };
   EXPECT_EQ(run_probe("key a\ntick\n").errors, "");
-  const ProbeRun run = run_probe("key a T\ntick\n");
-  EXPECT_NE(run.errors.find("the tick took the tick lock"), std::string::npos) << run.errors;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.script);
+    const ProbeRun run = run_probe(row.script);
+    EXPECT_NE(run.errors.find(row.error), std::string::npos) << run.errors;
+    EXPECT_EQ(field(run, "ticks"), 1) << "the tick ran once, not again from inside itself";
+  }
 }
 
 TEST(Simulator, TheAfterTickObserverSeesEveryTick) {
