@@ -1,0 +1,40 @@
+# What `cmake --install` puts beside the programs (their manual pages, the wiring page) and the
+# Debian package that CPack builds from the same install rules: `cpack -G DEB` in a build folder.
+include(GNUInstallDirs)
+
+set(sb_manual_pages countdown-console countup-console countup-horn-console countup-11-console
+    lamp-test)
+foreach(page IN LISTS sb_manual_pages)
+  set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.1)
+  set(compressed ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND gzip -9nc ${source} > ${compressed}
+    DEPENDS ${source}
+    COMMENT "Compressing the manual page ${page}.1")
+  list(APPEND sb_compressed_pages ${compressed})
+endforeach()
+add_custom_target(sb_manual_pages ALL DEPENDS ${sb_compressed_pages})
+install(FILES ${sb_compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/wiring.md ${PROJECT_SOURCE_DIR}/docs/connector.svg
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME scoreboard)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Scoreboard project")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "operator programs for an electronic scoreboard on the parallel port")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Five programs that drive a seven-segment scoreboard through the PC's parallel port (ppdev \
+or direct I/O) or a virtual board in the terminal: a countdown console with attack clock and \
+push buttons, three count-up consoles, and a lamp test.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Scoreboard maintainers <scoreboard@example.org>")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6, libasound2")
+# dpkg-shlibdeps adds the C and C++ runtime the programs link against.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
