@@ -56,9 +56,9 @@ bool file_comes_to_hold(const std::filesystem::path& file, const SavedMatch& mat
   return false;
 }
 
-const Values start_values{0, 20, 0, 0, 0};
-const Values values_a{3, 19, 12, 1, 0};
-const Values values_b{4, 19, 11, 1, 0};
+const Values start_values{0, 20, 0, 0, 0, 0};
+const Values values_a{3, 19, 12, 1, 0, 40};
+const Values values_b{4, 19, 11, 1, 0, 45};
 
 TEST(MatchSaver, SavesTheNewestRecordWheneverItChanges) {
   ScratchDirectory dir;
@@ -137,7 +137,7 @@ TEST(MatchSaver, AStuckWriteNeverDelaysPublish) {
   ASSERT_EQ(saver.report().writes + saver.report().failures, 0U) << "the write was not stuck";
 
   auto ticks = std::async(std::launch::async, [&channel] {
-    for (int32_t tick = 0; tick < 1000; ++tick) publish(channel, {1, 2, tick % 60, 1, 0});
+    for (int32_t tick = 0; tick < 1000; ++tick) publish(channel, {1, 2, tick % 60, 1, 0, tick % 100});
   });
   ASSERT_EQ(ticks.wait_for(patience), std::future_status::ready) << "publish waited for the disk";
   EXPECT_EQ(channel.latest().version, 1001U);

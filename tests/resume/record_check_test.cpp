@@ -15,7 +15,7 @@ SavedMatch whole_match() {
   return {fake_program,
           false,
           {{"home_score", 5}, {"minutes", 7}, {"played_seconds", 30}, {"running", 1},
-           {"attack_running", 0}}};
+           {"attack_running", 0}, {"prev_hundredths", 99}}};
 }
 
 TEST(RecordCheck, GivesTheValuesInTheRecordsFieldOrder) {
@@ -23,7 +23,7 @@ TEST(RecordCheck, GivesTheValuesInTheRecordsFieldOrder) {
   std::swap(match.fields[0], match.fields[4]);  // the file's order does not matter
   const CheckedValues checked = check_saved_match(match, fake_program, fake_fields);
   EXPECT_EQ(checked.error, "");
-  EXPECT_EQ(checked.values, (std::vector<int32_t>{5, 7, 30, 1, 0}));
+  EXPECT_EQ(checked.values, (std::vector<int32_t>{5, 7, 30, 1, 0, 99}));
 }
 
 TEST(RecordCheck, AcceptsBothEndsOfEveryRange) {

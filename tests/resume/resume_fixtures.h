@@ -21,6 +21,7 @@ struct FakeRecord {
   uint16_t played_seconds = 0;
   uint8_t running = 0;
   uint8_t attack_running = 0;
+  int16_t prev_hundredths = 0;
 };
 
 inline constexpr RecordField fake_fields[] = {
@@ -29,6 +30,7 @@ inline constexpr RecordField fake_fields[] = {
     {"played_seconds", FieldWidth::u16, offsetof(FakeRecord, played_seconds), 0, 59},
     {"running", FieldWidth::u8, offsetof(FakeRecord, running), 0, 1},
     {"attack_running", FieldWidth::u8, offsetof(FakeRecord, attack_running), 0, 1},
+    {"prev_hundredths", FieldWidth::i16, offsetof(FakeRecord, prev_hundredths), 0, 99},
 };
 
 inline constexpr const char* fake_program = "fake-console";
@@ -39,7 +41,7 @@ class ScreenPlatform final : public Platform {
   void write_data_port(uint8_t) override {}
   void write_control_port(uint8_t) override {}
   uint8_t read_status_port() override { return 0; }
-  WallTime read_wall_clock() override { return {}; }
+  WallTime read_wall_clock() override { return wall_clock; }
   CalendarDate read_date() override { return {}; }
   TickHandler read_tick_handler() override { return tick_; }
   void install_tick_handler(TickHandler handler) override { tick_ = handler; }
@@ -63,6 +65,7 @@ class ScreenPlatform final : public Platform {
   void end_program(int) override {}
 
   TextScreen screen;
+  WallTime wall_clock{10, 20, 30, 47};
   std::optional<ScreenCells> screen_at_first_key;
 
  private:

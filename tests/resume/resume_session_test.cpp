@@ -29,26 +29,21 @@ std::string row_text(const ScreenCells& cells, int row) {
 }
 
 struct RestoreCase {
-  std::vector<int32_t> values;
-  FakeRecord expected;
+  std::vector<int32_t> saved;
+  std::vector<int32_t> restored;
 };
 
-TEST(RecordRestore, PutsTheValuesBackWithEveryClockStopped) {
+// Every clock stopped, and the step of the next tick measured from now (hundredths 47).
+TEST(RecordRestore, PutsTheValuesBackWithEveryClockStoppedAndTheTickStepFromNow) {
   const RestoreCase cases[] = {
-      {{5, 7, 30, 0, 0}, {5, 7, 30, 0, 0}},
-      {{199, -5, 59, 1, 1}, {199, -5, 59, 0, 0}},
-      {{0, 30, 0, 1, 0}, {0, 30, 0, 0, 0}},
+      {{5, 7, 30, 0, 0, 47}, {5, 7, 30, 0, 0, 47}},
+      {{199, -5, 59, 1, 1, 0}, {199, -5, 59, 0, 0, 47}},
+      {{0, 30, 0, 1, 0, 99}, {0, 30, 0, 0, 0, 47}},
   };
   for (const RestoreCase& c : cases) {
     FakeRecord record;
-    restore_record({&record, fake_fields}, c.values);
-    EXPECT_EQ(record.home_score, c.expected.home_score);
-    EXPECT_EQ(record.minutes, c.expected.minutes);
-    EXPECT_EQ(record.played_seconds, c.expected.played_seconds);
-    EXPECT_EQ(record.running, 0);
-    EXPECT_EQ(record.attack_running, 0);
-    EXPECT_EQ(read_record({&record, fake_fields}),
-              (std::vector<int32_t>{c.values[0], c.values[1], c.values[2], 0, 0}));
+    restore_record({&record, fake_fields}, c.saved, WallTime{10, 20, 30, 47});
+    EXPECT_EQ(read_record({&record, fake_fields}), c.restored);
   }
 }
 
@@ -99,8 +94,8 @@ struct SessionCase {
 
 TEST(ResumeSession, StartsTheProgramFromTheFileOnlyWhenItHoldsAnOpenMatch) {
   const SessionCase cases[] = {
-      {"open match", match_of({12, 3, 40, 1, 1}, false), true, {12, 3, 40, 0, 0}},
-      {"ended match", match_of({12, 3, 40, 1, 1}, true), false, FakeRecord{}},
+      {"open match", match_of({12, 3, 40, 1, 1, 5}, false), true, {12, 3, 40, 0, 0, 47}},
+      {"ended match", match_of({12, 3, 40, 1, 1, 5}, true), false, FakeRecord{}},
       {"no file", std::nullopt, false, FakeRecord{}},
   };
   for (const SessionCase& c : cases) {

@@ -24,7 +24,7 @@ SavedMatch whole_match(bool ended = false) {
   return {fake_program,
           ended,
           {{"home_score", 5}, {"minutes", 7}, {"played_seconds", 30}, {"running", 1},
-           {"attack_running", 1}}};
+           {"attack_running", 1}, {"prev_hundredths", 12}}};
 }
 
 void write(const std::filesystem::path& file, const std::string& text) {
@@ -51,7 +51,7 @@ TEST(StartDecision, ResumesAMatchThatWasNotEnded) {
   write(dir / "match", encode_match_file(whole_match()));
   const StartDecision decision = decide_start(dir / "match", fake_program, fake_fields, now);
   ASSERT_TRUE(decision.resume_values.has_value());
-  EXPECT_EQ(*decision.resume_values, (std::vector<int32_t>{5, 7, 30, 1, 1}));
+  EXPECT_EQ(*decision.resume_values, (std::vector<int32_t>{5, 7, 30, 1, 1, 12}));
   EXPECT_THAT(decision.notes, ::testing::ElementsAre(HasSubstr("resuming")));
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"match"});
 }

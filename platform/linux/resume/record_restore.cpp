@@ -8,11 +8,20 @@ namespace {
 // The flags that keep a clock running, in every edition that has them.
 constexpr std::string_view clock_run_fields[] = {"running", "attack_running"};
 
+// The wall-clock hundredths seen by the previous tick.
+constexpr std::string_view previous_tick_field = "prev_hundredths";
+
 bool is_clock_run_field(std::string_view name) {
   for (std::string_view run_field : clock_run_fields) {
     if (name == run_field) return true;
   }
   return false;
+}
+
+int32_t restored_value(const RecordField& field, int32_t saved, WallTime now) {
+  if (is_clock_run_field(field.name)) return 0;
+  if (field.name == previous_tick_field) return now.hundredths;
+  return saved;
 }
 
 constexpr uint8_t notice_column = 23;
@@ -24,10 +33,10 @@ constexpr const char notice_text[] = "Resumed saved match - clock stopped";
 
 }  // namespace
 
-void restore_record(const RecordView& record, std::span<const int32_t> values) {
+void restore_record(const RecordView& record, std::span<const int32_t> values, WallTime now) {
   for (std::size_t index = 0; index < record.fields.size(); ++index) {
     const RecordField& field = record.fields[index];
-    write_field(record.record, field, is_clock_run_field(field.name) ? 0 : values[index]);
+    write_field(record.record, field, restored_value(field, values[index], now));
   }
 }
 

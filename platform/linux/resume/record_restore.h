@@ -12,8 +12,11 @@
 namespace sb {
 
 // Writes the values (in the order of the record's fields) into the record, then stops every
-// clock: a resumed match waits for the operator to start it again.
-void restore_record(const RecordView& record, std::span<const int32_t> values);
+// clock: a resumed match waits for the operator to start it again. The wall-clock hundredths
+// that the next tick measures its step from are set to now's, as if a tick had just run: the
+// saved ones belong to a tick of the run that died, and a clock started before the first tick
+// would otherwise jump by up to a second.
+void restore_record(const RecordView& record, std::span<const int32_t> values, WallTime now);
 
 // The record's field values, in the order of its fields.
 std::vector<int32_t> read_record(const RecordView& record);

@@ -22,7 +22,7 @@ void ResumeSession::after_start_values(void* session) { static_cast<ResumeSessio
 
 void ResumeSession::start() {
   if (decision_.resume_values.has_value()) {
-    restore_record(record_, *decision_.resume_values);
+    restore_record(record_, *decision_.resume_values, platform_.read_wall_clock());
     show_resumed_notice(platform_);
   }
   saver_ = std::make_unique<MatchSaver>(channel_, program_, record_.fields, read_record(record_),

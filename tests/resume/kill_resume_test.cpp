@@ -1,0 +1,243 @@
+// The real programs, killed with kill -9 at random moments while their clock runs and started
+// again with the same match file: each start must find the record of the last second before
+// the kill, whole, and go on from it.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "pty_program.h"
+#include "resume/file_ops.h"
+#include "resume/match_file.h"
+#include "resume_fixtures.h"
+
+namespace sb {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing::PtyProgram;
+using testing::ScratchDirectory;
+using Fields = std::map<std::string, int32_t>;
+using ::testing::HasSubstr;
+
+// Generous, for sanitizer builds on a busy machine; a healthy run never waits this long.
+constexpr auto start_patience = 15s;
+constexpr const char* console_banner = "KVARDEL";
+constexpr const char* resumed_notice = "Resumed saved match";
+
+// What the test needs to know of an edition to predict its record.
+struct Edition {
+  const char* name;
+  const char* path;
+  int32_t score_count;  // scores wrap to 0 after score_count - 1
+  int32_t foul_count;
+  int32_t clock_direction;  // -1 counts down, +1 counts up
+  // "f": changes the fields as the edition's NextPeriod does; false when it refuses.
+  bool (*next_period)(Fields&);
+};
+
+bool countdown_next_period(Fields& m) {
+  m["period"] = m["period"] == 3 ? 1 : m["period"] + 1;
+  m["seconds"] = 0;
+  m["hundredths"] = 99;
+  m["minutes"] = m["period"] < 3 ? 20 : 5;
+  if (m["period"] < 3) m["home_fouls"] = m["guest_fouls"] = 0;
+  return true;
+}
+
+bool countup_next_period(Fields& m) {
+  if (m["minutes"] != m["limit_minutes"] && (m["minutes"] != 0 || m["seconds"] != 0)) {
+    return false;
+  }
+  m["period"] = m["period"] == 1 ? 2 : 1;
+  if (m["period"] == 1) m["home_score"] = m["guest_score"] = 0;
+  m["minutes"] = m["seconds"] = m["home_fouls"] = m["guest_fouls"] = 0;
+  return true;
+}
+
+const Edition editions[] = {
+    {"countdown-console", COUNTDOWN_CONSOLE_PATH, 200, 9, -1, &countdown_next_period},
+    {"countup-horn-console", COUNTUP_HORN_CONSOLE_PATH, 100, 7, +1, &countup_next_period},
+};
+
+struct ScoreKey {
+  const char* keys;  // as an xterm sends them
+  const char* field;
+  bool is_foul;
+};
+
+const ScoreKey score_keys[] = {
+    {"\x1bOP", "home_score", false},     // F1
+    {"\x1b[15~", "guest_score", false},  // F5
+    {"\x1bOS", "home_fouls", true},      // F4
+    {"\x1b[19~", "guest_fouls", true},   // F8
+};
+
+const char* const tracked_fields[] = {"home_score", "guest_score", "home_fouls", "guest_fouls",
+                                      "period"};
+
+int32_t clock_value(Fields& m) { return m["minutes"] * 6000 + m["seconds"] * 100 + m["hundredths"]; }
+
+std::string describe(Fields& m) {
+  std::string text;
+  for (const char* name : tracked_fields) text += std::string(name) + '=' + std::to_string(m[name]) + ' ';
+  return text + "clock=" + std::to_string(clock_value(m)) + " running=" + std::to_string(m["running"]);
+}
+
+bool same_tracked(Fields& a, Fields& b) {
+  for (const char* name : tracked_fields) {
+    if (a[name] != b[name]) return false;
+  }
+  return true;
+}
+
+std::optional<SavedMatch> read_match(const std::filesystem::path& file, std::string& error) {
+  const ReadResult read = read_text_file(file);
+  if (!read.text.has_value()) {
+    error = read.missing ? "no file" : read.error;
+    return std::nullopt;
+  }
+  DecodedMatch decoded = decode_match_file(*read.text);
+  error = decoded.error;
+  return decoded.match;
+}
+
+Fields fields_of(const SavedMatch& match) {
+  Fields fields;
+  for (const SavedField& field : match.fields) fields[field.name] = field.value;
+  return fields;
+}
+
+std::vector<std::string> program_arguments(const std::filesystem::path& file) {
+  return {"--resume", file.string(), "--speaker", "none"};
+}
+
+// One start of the program: the states its record goes through, one for each key that changes
+// it, from the record it started with; the clock stays stopped in all of them until the space
+// bar, typed last, starts it.
+struct Cycle {
+  std::vector<Fields> states;
+  std::string keys = "z";  // the first key after start is only looked at for "x"
+  bool period_key = false;
+
+  template <typename Change>
+  bool step(const std::string& key, Change change) {
+    Fields next = states.back();
+    if (!change(next)) return false;
+    states.push_back(next);
+    keys += key;
+    return true;
+  }
+};
+
+// The file after the kill must hold one of the cycle's states that lasted into the last second
+// before the kill (in a long cycle only the last state), with the clock stopped at that state's
+// value or run for no longer than since the space bar was typed (plus the one tick step that a
+// start may count) and, in a long cycle, for no less than that time less one second.
+void expect_record_of_last_second(const Edition& edition, Fields now, Cycle& cycle,
+                                  bool long_cycle, int32_t typed_to_kill_hundredths) {
+  std::optional<std::size_t> found;
+  for (std::size_t k = long_cycle ? cycle.states.size() - 1 : 0; k < cycle.states.size(); ++k) {
+    if (same_tracked(now, cycle.states[k])) found = k;
+  }
+  ASSERT_TRUE(found.has_value()) << "file: " << describe(now)
+                                 << "\nexpected: " << describe(cycle.states.back());
+  const int32_t ran =
+      edition.clock_direction * (clock_value(now) - clock_value(cycle.states[*found]));
+  constexpr int32_t start_step = 7;
+  const int32_t most = typed_to_kill_hundredths + start_step;
+  if (now["running"] == 0) {
+    EXPECT_FALSE(long_cycle) << "the running clock was not saved: " << describe(now);
+    EXPECT_EQ(ran, 0) << describe(now);
+    return;
+  }
+  EXPECT_GE(ran, 0) << describe(now);
+  EXPECT_LE(ran, most) << describe(now);
+  // Slack for the keys to reach the program, and for the 100 ms beep of the period key, which
+  // holds the key loop before it reads the space bar.
+  const int32_t latency = 15 + (cycle.period_key ? 10 : 0);
+  if (long_cycle) {
+    EXPECT_GE(ran, typed_to_kill_hundredths - 100 - latency) << describe(now);
+  }
+}
+
+std::optional<Fields> wait_for_first_save(const std::filesystem::path& file, std::string& error) {
+  const auto give_up = Clock::now() + start_patience;
+  while (Clock::now() < give_up) {
+    if (const std::optional<SavedMatch> match = read_match(file, error)) return fields_of(*match);
+    std::this_thread::sleep_for(2ms);
+  }
+  return std::nullopt;
+}
+
+class KillAndResume : public ::testing::TestWithParam<Edition> {};
+
+TEST_P(KillAndResume, EveryStartFindsTheRecordOfTheLastSecondBeforeTheKill) {
+  const Edition& edition = GetParam();
+  ScratchDirectory dir;
+  const std::filesystem::path file = dir / "match";
+  std::mt19937 random(static_cast<unsigned>(edition.score_count));
+  std::uniform_int_distribution<int> short_wait_ms(50, 150);
+  std::uniform_int_distribution<std::size_t> score_key(0, std::size(score_keys) - 1);
+  std::uniform_int_distribution<int> key_count(0, 3);
+
+  std::optional<Fields> saved;  // what the file held after the last kill
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE("start " + std::to_string(round + 1));
+    PtyProgram program(edition.path, program_arguments(file));
+    ASSERT_TRUE(program.wait_for_output(saved ? resumed_notice : console_banner, start_patience))
+        << program.output();
+    std::string error;
+    if (!saved) saved = wait_for_first_save(file, error);  // the edition's start values
+    ASSERT_TRUE(saved.has_value()) << error;
+
+    Cycle cycle;
+    cycle.states.push_back(*saved);
+    cycle.states.back()["running"] = 0;
+    if (round % 10 == 0) cycle.period_key = cycle.step("f", edition.next_period);
+    for (int n = key_count(random); n > 0; --n) {
+      const ScoreKey& key = score_keys[score_key(random)];
+      const int32_t count = key.is_foul ? edition.foul_count : edition.score_count;
+      cycle.step(key.keys, [&](Fields& m) { return (m[key.field] = (m[key.field] + 1) % count), true; });
+    }
+    const bool long_cycle = round % 25 == 24;
+    const auto typed = Clock::now();
+    program.type(cycle.keys + " ");  // then StartStop
+    std::this_thread::sleep_for(long_cycle ? 1300ms : std::chrono::milliseconds(short_wait_ms(random)));
+    const auto killed = Clock::now();
+    program.kill_hard();
+
+    const std::optional<SavedMatch> match = read_match(file, error);
+    ASSERT_TRUE(match.has_value()) << "torn or missing file: " << error;
+    EXPECT_EQ(match->program, edition.name);
+    EXPECT_FALSE(match->ended);
+    const Fields now = fields_of(*match);
+    const auto typed_to_kill = std::chrono::duration_cast<std::chrono::milliseconds>(killed - typed);
+    expect_record_of_last_second(edition, now, cycle, long_cycle,
+                                 static_cast<int32_t>(typed_to_kill.count() / 10));
+    if (::testing::Test::HasFatalFailure()) return;
+    saved = now;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr("rejected")));
+  }
+}
+
+std::string edition_test_name(const ::testing::TestParamInfo<Edition>& edition) {
+  std::string name = edition.param.name;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, KillAndResume, ::testing::ValuesIn(editions),
+                         edition_test_name);
+
+}  // namespace
+}  // namespace sb
