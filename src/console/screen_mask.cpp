@@ -28,18 +28,12 @@ constexpr const char* small_box_bottom = "\xC8\xCD\xCD\xCD\xCD\xCD\xBC";
 
 // The boxes above the limit label, in drawing order.
 constexpr MaskLine upper_boxes[] = {
-    {36, 3, "    ORA    "},
-    {36, 4, "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB"},
-    {36, 5, "\xBA    :    \xBA"},
-    {36, 6, "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC"},
-    {17, 3, " Start "},
-    {17, 4, small_box_top},
-    {17, 5, small_box_middle},
-    {17, 6, small_box_bottom},
-    {56, 3, "  Stop "},
-    {56, 4, small_box_top},
-    {56, 5, small_box_middle},
-    {56, 6, small_box_bottom},
+    {36, 3, "    ORA    "},       {36, 4, "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB"},
+    {36, 5, "\xBA    :    \xBA"}, {36, 6, "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC"},
+    {17, 3, " Start "},           {17, 4, small_box_top},
+    {17, 5, small_box_middle},    {17, 6, small_box_bottom},
+    {56, 3, "  Stop "},           {56, 4, small_box_top},
+    {56, 5, small_box_middle},    {56, 6, small_box_bottom},
 };
 
 constexpr uint8_t limit_label_column = 38;
@@ -76,7 +70,7 @@ constexpr MaskLine lower_boxes[] = {
     {30, 23, "F4       Fault       F8"},
 };
 
-constexpr const char* weekday_names[7] = {"Vasarnap", "Hetfo",  "Kedd",   "Szerda",
+constexpr const char* weekday_names[7] = {"Vasarnap",  "Hetfo",  "Kedd",   "Szerda",
                                           "Csutortok", "Pentek", "Szombat"};
 
 // A row of the screen built in place: a first character, a fill, a last character.

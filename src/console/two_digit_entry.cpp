@@ -15,13 +15,11 @@ uint8_t read_digit_up_to(Platform& platform, uint8_t highest, uint8_t& last_key)
 
 }  // namespace
 
-void read_two_digits(Platform& platform, EntryVariant variant, int16_t& target,
-                     uint8_t& last_key) {
+void read_two_digits(Platform& platform, EntryVariant variant, int16_t& target, uint8_t& last_key) {
   beep(platform, short_beep_ms);
   const uint8_t first = read_digit_up_to(platform, highest_first_digit(variant), last_key);
   beep(platform, short_beep_ms);
-  const uint8_t second =
-      read_digit_up_to(platform, highest_second_digit(variant, first), last_key);
+  const uint8_t second = read_digit_up_to(platform, highest_second_digit(variant, first), last_key);
   {
     const TickExclusion exclusion(platform);
     target = static_cast<int16_t>(10 * first + second);

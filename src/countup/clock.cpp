@@ -10,7 +10,8 @@ constexpr int16_t blink_half_second = 50;
 void gather_hundredths(CountupState& state, int16_t now) {
   int16_t gathered = static_cast<int16_t>(state.hundredths + now - state.prev_hundredths);
   // The wall clock passed into a new second since the previous tick.
-  if (now < state.prev_hundredths) gathered = static_cast<int16_t>(gathered + hundredths_per_second);
+  if (now < state.prev_hundredths)
+    gathered = static_cast<int16_t>(gathered + hundredths_per_second);
   state.hundredths = gathered;
 }
 

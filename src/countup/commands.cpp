@@ -20,6 +20,35 @@ void answer_start_stop(Platform& platform, bool accepted) {
   beep(platform, short_beep_ms);
 }
 
+enum class ScoreRule : uint8_t { add_one, add_two, remove_one, add_foul };
+
+struct ScoreCommand {
+  Command command;
+  uint8_t CountupState::*field;
+  ScoreRule rule;
+};
+
+constexpr ScoreCommand score_commands[] = {
+    {Command::HomePlusOne, &CountupState::home_score, ScoreRule::add_one},
+    {Command::HomePlusTwo, &CountupState::home_score, ScoreRule::add_two},
+    {Command::HomeMinusOne, &CountupState::home_score, ScoreRule::remove_one},
+    {Command::HomeFoul, &CountupState::home_fouls, ScoreRule::add_foul},
+    {Command::GuestPlusOne, &CountupState::guest_score, ScoreRule::add_one},
+    {Command::GuestPlusTwo, &CountupState::guest_score, ScoreRule::add_two},
+    {Command::GuestMinusOne, &CountupState::guest_score, ScoreRule::remove_one},
+    {Command::GuestFoul, &CountupState::guest_fouls, ScoreRule::add_foul},
+};
+
+uint8_t apply_rule(ScoreRule rule, uint8_t value) {
+  switch (rule) {
+    case ScoreRule::add_one: return add_points(value, 1, countup_max_score);
+    case ScoreRule::add_two: return add_points(value, 2, countup_max_score);
+    case ScoreRule::remove_one: return remove_point(value, countup_max_score);
+    case ScoreRule::add_foul: return add_foul(value, countup_max_fouls);
+  }
+  return value;
+}
+
 struct KeypadAction {
   uint8_t event;
   Command command;
@@ -101,16 +130,11 @@ bool toggle_limit(CountupState& state) {
 }
 
 void apply_score_command(CountupState& state, Command command) {
-  switch (command) {
-    case Command::HomePlusOne: state.home_score = add_points(state.home_score, 1, countup_max_score); break;
-    case Command::HomePlusTwo: state.home_score = add_points(state.home_score, 2, countup_max_score); break;
-    case Command::HomeMinusOne: state.home_score = remove_point(state.home_score, countup_max_score); break;
-    case Command::HomeFoul: state.home_fouls = add_foul(state.home_fouls, countup_max_fouls); break;
-    case Command::GuestPlusOne: state.guest_score = add_points(state.guest_score, 1, countup_max_score); break;
-    case Command::GuestPlusTwo: state.guest_score = add_points(state.guest_score, 2, countup_max_score); break;
-    case Command::GuestMinusOne: state.guest_score = remove_point(state.guest_score, countup_max_score); break;
-    case Command::GuestFoul: state.guest_fouls = add_foul(state.guest_fouls, countup_max_fouls); break;
-    default: break;
+  for (const ScoreCommand& score : score_commands) {
+    if (score.command != command) continue;
+    uint8_t& value = state.*score.field;
+    value = apply_rule(score.rule, value);
+    return;
   }
 }
 
@@ -154,8 +178,9 @@ void perform_keyboard_command(Countup& countup, Command command, uint8_t& last_k
         record.horn_enabled = record.horn_enabled == 1 ? 0 : 1;
       });
       return;
-    default:
-      store_under_lock(countup, [command](CountupState& record) { apply_score_command(record, command); });
+    default:  // the score and foul commands; the others have no meaning here
+      store_under_lock(countup,
+                       [command](CountupState& record) { apply_score_command(record, command); });
       return;
   }
 }

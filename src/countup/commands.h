@@ -39,7 +39,8 @@ void perform_keyboard_command(Countup& countup, Command command, uint8_t& last_k
 // The key loop's handler target for one dispatch.
 class CountupKeyCommands final : public CommandTarget {
  public:
-  CountupKeyCommands(Countup& countup, uint8_t& last_key) : countup_(countup), last_key_(last_key) {}
+  CountupKeyCommands(Countup& countup, uint8_t& last_key)
+      : countup_(countup), last_key_(last_key) {}
   void perform(Command command) override { perform_keyboard_command(countup_, command, last_key_); }
 
  private:

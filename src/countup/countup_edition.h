@@ -35,8 +35,8 @@ struct CountupEdition {
   uint8_t limit_horn_ticks;  // horn_ticks set when the clock reaches the limit; 0: no horn
   uint8_t sound_horn_ticks;  // horn_ticks set by SoundHorn
   int16_t start_limit_minutes;
-  bool has_horn_enabled;     // horn_enabled exists and the console shows its notice
-  bool uses_control_port;    // 0 at start, 255 at exit
+  bool has_horn_enabled;   // horn_enabled exists and the console shows its notice
+  bool uses_control_port;  // 0 at start, 255 at exit
   KeyBindings key_bindings;
   std::span<const RecordField> record_fields;
 };

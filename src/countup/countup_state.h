@@ -16,15 +16,15 @@ struct CountupState {
   int16_t limit_minutes = 0;  // 20 or 30
   uint8_t home_score = 0;     // 0..99
   uint8_t guest_score = 0;
-  uint8_t home_fouls = 0;     // 0..6
+  uint8_t home_fouls = 0;  // 0..6
   uint8_t guest_fouls = 0;
-  uint8_t horn_ticks = 0;     // ticks on which the horn still sounds
-  uint8_t horn_line = 0;      // 8 or 0: the auxiliary line of the horn edition
-  uint8_t running = 0;        // 0 or 1
-  uint8_t clock_mode = 0;     // 1: the board shows the time of day
-  uint8_t horn_enabled = 0;   // 1 or 0
-  WallTime wall_time;         // read at the start of the current tick
-  int16_t hundredths = 0;     // elapsed hundredths not yet counted as a second
+  uint8_t horn_ticks = 0;       // ticks on which the horn still sounds
+  uint8_t horn_line = 0;        // 8 or 0: the auxiliary line of the horn edition
+  uint8_t running = 0;          // 0 or 1
+  uint8_t clock_mode = 0;       // 1: the board shows the time of day
+  uint8_t horn_enabled = 0;     // 1 or 0
+  WallTime wall_time;           // read at the start of the current tick
+  int16_t hundredths = 0;       // elapsed hundredths not yet counted as a second
   int16_t prev_hundredths = 0;  // wall-clock hundredths seen at the previous tick
 };
 

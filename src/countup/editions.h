@@ -7,8 +7,8 @@
 namespace sb {
 
 // Keys each edition adds to the shared bindings.
-inline constexpr KeyBinding countup_horn_keys[] = {
-    {key_enter, Command::SoundHorn}, {key_h, Command::ToggleLimit}};
+inline constexpr KeyBinding countup_horn_keys[] = {{key_enter, Command::SoundHorn},
+                                                   {key_h, Command::ToggleLimit}};
 inline constexpr KeyBinding countup_horn_enable_keys[] = {{key_enter, Command::SoundHorn},
                                                           {key_h, Command::ToggleLimit},
                                                           {key_k, Command::ToggleHornEnable}};
@@ -20,7 +20,9 @@ inline constexpr const char* countup_limit_label = " Hatar";
 inline constexpr CountupEdition countup_console_edition{
     .name = "countup-console",
     .layout = {.banner_version = "2.0", .limit_label = countup_limit_label},
-    .lines = {.settle_passes = 3, .has_load_line = true, .relatch_low_after_frame = false,
+    .lines = {.settle_passes = 3,
+              .has_load_line = true,
+              .relatch_low_after_frame = false,
               .has_signal_glyphs = false},
     .aux_line = AuxLineSource::constant_high,
     .keypad = KeypadPlacement::after_frame,
@@ -37,7 +39,9 @@ inline constexpr CountupEdition countup_console_edition{
 inline constexpr CountupEdition countup_horn_console_edition{
     .name = "countup-horn-console",
     .layout = {.banner_version = "2.2", .limit_label = countup_limit_label},
-    .lines = {.settle_passes = 3, .has_load_line = true, .relatch_low_after_frame = false,
+    .lines = {.settle_passes = 3,
+              .has_load_line = true,
+              .relatch_low_after_frame = false,
               .has_signal_glyphs = false},
     .aux_line = AuxLineSource::horn_line,
     .keypad = KeypadPlacement::before_frame,
@@ -55,7 +59,9 @@ inline constexpr CountupEdition countup_horn_console_edition{
 inline constexpr CountupEdition countup_11_console_edition{
     .name = "countup-11-console",
     .layout = {.banner_version = "2.2", .limit_label = countup_limit_label},
-    .lines = {.settle_passes = 51, .has_load_line = false, .relatch_low_after_frame = true,
+    .lines = {.settle_passes = 51,
+              .has_load_line = false,
+              .relatch_low_after_frame = true,
               .has_signal_glyphs = false},
     .aux_line = AuxLineSource::absent,
     .keypad = KeypadPlacement::none,

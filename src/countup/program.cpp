@@ -12,9 +12,12 @@ Countup& self(void* context) { return *static_cast<Countup*>(context); }
 
 const uint8_t* aux_line_of(Countup& countup, AuxLineSource source) {
   switch (source) {
-    case AuxLineSource::constant_high: return &aux_line_high;
-    case AuxLineSource::horn_line: return &countup.state.horn_line;
-    case AuxLineSource::absent: break;
+    case AuxLineSource::constant_high:
+      return &aux_line_high;
+    case AuxLineSource::horn_line:
+      return &countup.state.horn_line;
+    case AuxLineSource::absent:
+      break;
   }
   return &aux_line_absent;
 }
@@ -45,12 +48,11 @@ ProgramDefinition countup_program(Countup& countup, const CountupEdition& editio
                                   Platform& platform) {
   countup.edition = &edition;
   countup.platform = &platform;
-  countup.link = BoardLink{&platform, &edition.lines, aux_line_of(countup, edition.aux_line),
-                           LineState{}};
+  countup.link =
+      BoardLink{&platform, &edition.lines, aux_line_of(countup, edition.aux_line), LineState{}};
   ProgramDefinition program;
-  program.properties = FrameProperties{.has_console = true,
-                                       .uses_control_port = edition.uses_control_port,
-                                       .data_exit_value = 0};
+  program.properties = FrameProperties{
+      .has_console = true, .uses_control_port = edition.uses_control_port, .data_exit_value = 0};
   program.context = &countup;
   program.draw_console = &draw_console;
   program.reset_lines = [](void* context) { reset_lines(self(context).link); };

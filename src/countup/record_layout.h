@@ -37,8 +37,8 @@ inline constexpr RecordField horn_ticks{"horn_ticks", FieldWidth::u8,
                                         at(offsetof(CountupState, horn_ticks)), 0, 100};
 inline constexpr RecordField horn_line{"horn_line", FieldWidth::u8,
                                        at(offsetof(CountupState, horn_line)), 0, 8};
-inline constexpr RecordField running{"running", FieldWidth::u8,
-                                     at(offsetof(CountupState, running)), 0, 1};
+inline constexpr RecordField running{"running", FieldWidth::u8, at(offsetof(CountupState, running)),
+                                     0, 1};
 inline constexpr RecordField clock_mode{"clock_mode", FieldWidth::u8,
                                         at(offsetof(CountupState, clock_mode)), 0, 1};
 inline constexpr RecordField horn_enabled{"horn_enabled", FieldWidth::u8,
@@ -58,21 +58,21 @@ inline constexpr RecordField prev_hundredths{"prev_hundredths", FieldWidth::i16,
 
 // countup-console: a keypad and a horn, no horn line, no horn enable.
 inline constexpr RecordField countup_console_fields[] = {
-    keypad_prev, minutes,    seconds,     period,      limit_minutes,   home_score,
-    guest_score, home_fouls, guest_fouls, horn_ticks,  running,         clock_mode,
-    wall_hour,   wall_minute, wall_second, wall_hundredths, hundredths, prev_hundredths};
+    keypad_prev, minutes,     seconds,     period,          limit_minutes, home_score,
+    guest_score, home_fouls,  guest_fouls, horn_ticks,      running,       clock_mode,
+    wall_hour,   wall_minute, wall_second, wall_hundredths, hundredths,    prev_hundredths};
 
 // countup-horn-console: every field.
 inline constexpr RecordField countup_horn_console_fields[] = {
-    keypad_prev, minutes,      seconds,     period,      limit_minutes, home_score,
-    guest_score, home_fouls,   guest_fouls, horn_ticks,  horn_line,     running,
-    clock_mode,  horn_enabled, wall_hour,   wall_minute, wall_second,   wall_hundredths,
-    hundredths,  prev_hundredths};
+    keypad_prev, minutes,     seconds,         period,       limit_minutes,
+    home_score,  guest_score, home_fouls,      guest_fouls,  horn_ticks,
+    horn_line,   running,     clock_mode,      horn_enabled, wall_hour,
+    wall_minute, wall_second, wall_hundredths, hundredths,   prev_hundredths};
 
 // countup-11-console: no keypad and no horn; horn_enabled only drives the console notice.
 inline constexpr RecordField countup_11_console_fields[] = {
-    minutes,    seconds,     period,     limit_minutes, home_score,  guest_score,
-    home_fouls, guest_fouls, running,    clock_mode,    horn_enabled, wall_hour,
-    wall_minute, wall_second, wall_hundredths, hundredths, prev_hundredths};
+    minutes,     seconds,     period,          limit_minutes, home_score,     guest_score,
+    home_fouls,  guest_fouls, running,         clock_mode,    horn_enabled,   wall_hour,
+    wall_minute, wall_second, wall_hundredths, hundredths,    prev_hundredths};
 
 }  // namespace sb::countup_fields

@@ -36,8 +36,7 @@ const Lines refused{"lock", "unlock"};
 
 INSTANTIATE_TEST_SUITE_P(States, ClockModeRule,
                          ::testing::Values(ModeCase{0, 0, 1, toggled}, ModeCase{0, 1, 0, toggled},
-                                           ModeCase{1, 0, 0, refused},
-                                           ModeCase{1, 1, 1, refused}));
+                                           ModeCase{1, 0, 0, refused}, ModeCase{1, 1, 1, refused}));
 
 }  // namespace
 }  // namespace sb

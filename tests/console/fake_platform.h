@@ -26,10 +26,10 @@ class FakePlatform final : public Platform {
   // Runs before every key read, as a tick would while the main context waits.
   std::function<void()> before_key_read;
 
-  std::vector<std::string> log;            // "D 0A", "C FF", "spk 440", "wait 100", "lock", ...
-  std::vector<std::string> lock_misuse;    // what happened while the lock was held that must not
+  std::vector<std::string> log;          // "D 0A", "C FF", "spk 440", "wait 100", "lock", ...
+  std::vector<std::string> lock_misuse;  // what happened while the lock was held that must not
   std::vector<uint8_t> data_writes;
-  uint8_t status = 0x7F;                   // every input line idle
+  uint8_t status = 0x7F;  // every input line idle
   WallTime wall_time;
   CalendarDate date;
   TextScreen screen;

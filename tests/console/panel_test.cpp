@@ -19,7 +19,9 @@ class Panel : public ::testing::Test {
   std::string text(int column, int row, int length) const {
     return screen_text(platform.screen, column, row, length);
   }
-  uint8_t attribute(int column, int row) const { return platform.screen.cell(column, row).attribute; }
+  uint8_t attribute(int column, int row) const {
+    return platform.screen.cell(column, row).attribute;
+  }
   testing::FakePlatform platform;
 };
 

@@ -47,7 +47,8 @@ TEST_F(ConsoleMask, ColoursPerCell) {
   for (int column = 1; column <= 79; ++column) {
     EXPECT_EQ(screen().cell(column, 25).attribute, 0x70) << "banner column " << column;
   }
-  EXPECT_EQ(screen().cell(80, 25).attribute, TextScreen::start_attribute) << "the last cell is never written";
+  EXPECT_EQ(screen().cell(80, 25).attribute, TextScreen::start_attribute)
+      << "the last cell is never written";
   EXPECT_EQ(screen().cell(41, 5).attribute, 0x0F);
   EXPECT_EQ(screen().cell(30, 20).attribute, 0x0F);
 }
@@ -77,18 +78,37 @@ TEST_F(ConsoleMask, BoxesLabelsAndLegendAtTheirPlaces) {
       {36, 4, "\xC9" + repeat('\xCD', 9) + "\xBB"},
       {36, 5, "\xBA    :    \xBA"},
       {36, 6, "\xC8" + repeat('\xCD', 9) + "\xBC"},
-      {17, 3, " Start "}, {17, 4, small_top}, {17, 5, small_middle}, {17, 6, small_bottom},
-      {56, 3, "  Stop "}, {56, 4, small_top}, {56, 5, small_middle}, {56, 6, small_bottom},
+      {17, 3, " Start "},
+      {17, 4, small_top},
+      {17, 5, small_middle},
+      {17, 6, small_bottom},
+      {56, 3, "  Stop "},
+      {56, 4, small_top},
+      {56, 5, small_middle},
+      {56, 6, small_bottom},
       {38, 14, " Hatar"},
       {37, 15, "\xC9" + repeat('\xCD', 7) + "\xBB"},
       {37, 16, "\xBA       \xBA"},
       {37, 17, "\xC8" + repeat('\xCD', 7) + "\xBC"},
-      {38, 10, " Felido"}, {38, 11, small_top}, {38, 12, small_middle}, {38, 13, small_bottom},
-      {17, 10, " Hazai"}, {17, 11, small_top}, {17, 12, small_middle}, {17, 13, small_bottom},
-      {56, 10, " Vendeg"}, {56, 11, small_top}, {56, 12, small_middle}, {56, 13, small_bottom},
-      {18, 14, "Fault"}, {18, 15, "\xC9\xCD\xCD\xCD\xBB"}, {18, 16, "\xBA   \xBA"},
+      {38, 10, " Felido"},
+      {38, 11, small_top},
+      {38, 12, small_middle},
+      {38, 13, small_bottom},
+      {17, 10, " Hazai"},
+      {17, 11, small_top},
+      {17, 12, small_middle},
+      {17, 13, small_bottom},
+      {56, 10, " Vendeg"},
+      {56, 11, small_top},
+      {56, 12, small_middle},
+      {56, 13, small_bottom},
+      {18, 14, "Fault"},
+      {18, 15, "\xC9\xCD\xCD\xCD\xBB"},
+      {18, 16, "\xBA   \xBA"},
       {18, 17, "\xC8\xCD\xCD\xCD\xBC"},
-      {57, 14, "Fault"}, {57, 15, "\xC9\xCD\xCD\xCD\xBB"}, {57, 16, "\xBA   \xBA"},
+      {57, 14, "Fault"},
+      {57, 15, "\xC9\xCD\xCD\xCD\xBB"},
+      {57, 16, "\xBA   \xBA"},
       {57, 17, "\xC8\xCD\xCD\xCD\xBC"},
       {30, 20, "F1      +1 pont      F5"},
       {30, 21, "F2      +2 pont      F6"},

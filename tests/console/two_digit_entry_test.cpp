@@ -41,22 +41,31 @@ TEST_P(TwoDigitEntry, StoresTheAcceptedDigitsAndDropsTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Variants, TwoDigitEntry,
     ::testing::Values(
-        EntryCase{"minutes_7_dropped_then_3_5_dropped_0", EntryVariant::minutes,
-                  {'7', '3', '5', '0'}, 30, '0'},
+        EntryCase{"minutes_7_dropped_then_3_5_dropped_0",
+                  EntryVariant::minutes,
+                  {'7', '3', '5', '0'},
+                  30,
+                  '0'},
         EntryCase{"minutes_29", EntryVariant::minutes, {'2', '9'}, 29, '9'},
         EntryCase{"minutes_x_dropped", EntryVariant::minutes, {'x', '0', 'x', '4'}, 4, '4'},
         EntryCase{"minutes_extended_key_prefix_dropped_scan_code_judged",
-                  EntryVariant::minutes, {0x00, 0x31, 0x00, 0x35}, 15, 0x35},
-        EntryCase{"minutes_function_key_dropped", EntryVariant::minutes, {0x00, 0x3B, '1', '2'},
-                  12, '2'},
+                  EntryVariant::minutes,
+                  {0x00, 0x31, 0x00, 0x35},
+                  15,
+                  0x35},
+        EntryCase{
+            "minutes_function_key_dropped", EntryVariant::minutes, {0x00, 0x3B, '1', '2'}, 12, '2'},
         EntryCase{"seconds_6_dropped_then_59", EntryVariant::seconds, {'6', '5', '9'}, 59, '9'},
-        EntryCase{"seconds_letters_dropped_as_second_digit", EntryVariant::seconds,
-                  {'5', 'a', 'x', 'M', '9'}, 59, '9'},
+        EntryCase{"seconds_letters_dropped_as_second_digit",
+                  EntryVariant::seconds,
+                  {'5', 'a', 'x', 'M', '9'},
+                  59,
+                  '9'},
         EntryCase{"seconds_6_as_second_digit", EntryVariant::seconds, {'1', '6'}, 16, '6'},
         EntryCase{"attack_4_dropped_then_39", EntryVariant::attack, {'4', '3', '9'}, 39, '9'},
         EntryCase{"attack_9_after_3", EntryVariant::attack, {'3', '9'}, 39, '9'},
-        EntryCase{"bytes_around_the_digits", EntryVariant::seconds, {'/', ':', '0', '/', '0'}, 0,
-                  '0'}),
+        EntryCase{
+            "bytes_around_the_digits", EntryVariant::seconds, {'/', ':', '0', '/', '0'}, 0, '0'}),
     [](const ::testing::TestParamInfo<EntryCase>& param_info) {
       return std::string(param_info.param.what);
     });
@@ -75,7 +84,8 @@ TEST(TwoDigitEntryOrder, BeepsAroundTheKeyWaitsAndStoresOnceUnderTheLock) {
   EXPECT_EQ(platform.sounds_and_locks(),
             (Lines{"spk 440", "wait 100", "spk off", "key", "spk 440", "wait 100", "spk off", "key",
                    "lock", "unlock", "spk 440", "wait 200", "spk off"}));
-  EXPECT_EQ(seen_while_waiting, (std::vector<int16_t>{12, 12})) << "the old value stays until the store";
+  EXPECT_EQ(seen_while_waiting, (std::vector<int16_t>{12, 12}))
+      << "the old value stays until the store";
   EXPECT_EQ(target, 30);
 }
 

@@ -30,10 +30,10 @@ const Lines locked{"lock", "unlock"};
 struct CommandCase {
   const char* what;
   const CountupEdition* edition;
-  Change setup;    // applied to the start values
+  Change setup;  // applied to the start values
   Command command;
-  Change effect;   // applied to the state after setup: the expected result
-  Lines log;       // lock sections and sounds, in order
+  Change effect;  // applied to the state after setup: the expected result
+  Lines log;      // lock sections and sounds, in order
 };
 
 class KeyboardCommand : public ::testing::TestWithParam<CommandCase> {};
@@ -66,15 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandCase{"start", plain, nothing, Command::StartStop,
                     [](CountupState& s) { s.running = 1; }, joined({locked, short_beep})},
-        CommandCase{"stop", plain, [](CountupState& s) { s.running = 1; s.minutes = 4; },
+        CommandCase{"stop", plain,
+                    [](CountupState& s) {
+                      s.running = 1;
+                      s.minutes = 4;
+                    },
                     Command::StartStop, [](CountupState& s) { s.running = 0; },
                     joined({locked, short_beep})},
-        CommandCase{"start_refused_at_the_limit", horn,
-                    [](CountupState& s) { s.minutes = 20; }, Command::StartStop, nothing,
-                    joined({locked, long_beep, short_beep})},
+        CommandCase{"start_refused_at_the_limit", horn, [](CountupState& s) { s.minutes = 20; },
+                    Command::StartStop, nothing, joined({locked, long_beep, short_beep})},
         CommandCase{"start_at_the_limit_with_seconds", horn,
-                    [](CountupState& s) { s.minutes = 20; s.seconds = 5; }, Command::StartStop,
-                    [](CountupState& s) { s.running = 1; }, joined({locked, short_beep})},
+                    [](CountupState& s) {
+                      s.minutes = 20;
+                      s.seconds = 5;
+                    },
+                    Command::StartStop, [](CountupState& s) { s.running = 1; },
+                    joined({locked, short_beep})},
         CommandCase{"start_at_the_other_limit_value", plain,
                     [](CountupState& s) { s.minutes = 20; }, Command::StartStop,
                     [](CountupState& s) { s.running = 1; }, joined({locked, short_beep})},
@@ -82,15 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [](CountupState& s) { s.limit_minutes = 20; }, joined({locked, short_beep})},
         CommandCase{"limit_20_to_30", eleven, nothing, Command::ToggleLimit,
                     [](CountupState& s) { s.limit_minutes = 30; }, joined({locked, short_beep})},
-        CommandCase{"limit_while_running_at_zero", horn,
-                    [](CountupState& s) { s.running = 1; }, Command::ToggleLimit,
-                    [](CountupState& s) { s.limit_minutes = 30; }, joined({locked, short_beep})},
-        CommandCase{"limit_refused_away_from_zero", horn,
-                    [](CountupState& s) { s.seconds = 1; }, Command::ToggleLimit, nothing,
-                    locked},
-        CommandCase{"limit_refused_at_whole_minutes", horn,
-                    [](CountupState& s) { s.minutes = 1; }, Command::ToggleLimit, nothing,
-                    locked},
+        CommandCase{"limit_while_running_at_zero", horn, [](CountupState& s) { s.running = 1; },
+                    Command::ToggleLimit, [](CountupState& s) { s.limit_minutes = 30; },
+                    joined({locked, short_beep})},
+        CommandCase{"limit_refused_away_from_zero", horn, [](CountupState& s) { s.seconds = 1; },
+                    Command::ToggleLimit, nothing, locked},
+        CommandCase{"limit_refused_at_whole_minutes", horn, [](CountupState& s) { s.minutes = 1; },
+                    Command::ToggleLimit, nothing, locked},
         CommandCase{"clock_mode_while_stopped", plain, nothing, Command::ClockModeRule,
                     [](CountupState& s) { s.clock_mode = 1; }, joined({locked, long_beep})},
         CommandCase{"clock_mode_back", plain, [](CountupState& s) { s.clock_mode = 1; },
@@ -112,75 +117,82 @@ void mid_match(CountupState& s) {
   s.horn_ticks = 9;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PeriodCommands, KeyboardCommand,
-    ::testing::Values(
-        CommandCase{"first_half_at_zero_keeps_scores", plain, mid_match, Command::NextPeriod,
-                    [](CountupState& s) { s.period = 2; s.home_fouls = 0; s.guest_fouls = 0; },
-                    joined({locked, short_beep, locked})},
-        CommandCase{"second_half_at_the_limit_clears_all", horn,
-                    [](CountupState& s) {
-                      mid_match(s);
-                      s.period = 2;
-                      s.minutes = 20;
-                    },
-                    Command::NextPeriod,
-                    [](CountupState& s) {
-                      s.period = 1;
-                      s.minutes = 0;
-                      s.home_score = 0;
-                      s.guest_score = 0;
-                      s.home_fouls = 0;
-                      s.guest_fouls = 0;
-                    },
-                    joined({locked, short_beep, locked})},
-        CommandCase{"at_the_limit_with_seconds_running", horn,
-                    [](CountupState& s) {
-                      mid_match(s);
-                      s.minutes = 20;
-                      s.seconds = 37;
-                      s.running = 1;
-                    },
-                    Command::NextPeriod,
-                    [](CountupState& s) {
-                      s.period = 2;
-                      s.minutes = 0;
-                      s.seconds = 0;
-                      s.home_fouls = 0;
-                      s.guest_fouls = 0;
-                    },
-                    joined({locked, short_beep, locked})},
-        CommandCase{"at_zero_running_keeps_running", plain,
-                    [](CountupState& s) { s.running = 1; }, Command::NextPeriod,
-                    [](CountupState& s) { s.period = 2; }, joined({locked, short_beep, locked})},
-        CommandCase{"refused_at_5_12", horn,
-                    [](CountupState& s) {
-                      mid_match(s);
-                      s.minutes = 5;
-                      s.seconds = 12;
-                    },
-                    Command::NextPeriod, nothing, locked},
-        CommandCase{"refused_at_seconds_only", horn, [](CountupState& s) { s.seconds = 1; },
-                    Command::NextPeriod, nothing, locked}),
-    [](const ::testing::TestParamInfo<CommandCase>& param_info) {
-      return std::string(param_info.param.what);
-    });
+INSTANTIATE_TEST_SUITE_P(PeriodCommands, KeyboardCommand,
+                         ::testing::Values(CommandCase{"first_half_at_zero_keeps_scores", plain,
+                                                       mid_match, Command::NextPeriod,
+                                                       [](CountupState& s) {
+                                                         s.period = 2;
+                                                         s.home_fouls = 0;
+                                                         s.guest_fouls = 0;
+                                                       },
+                                                       joined({locked, short_beep, locked})},
+                                           CommandCase{"second_half_at_the_limit_clears_all", horn,
+                                                       [](CountupState& s) {
+                                                         mid_match(s);
+                                                         s.period = 2;
+                                                         s.minutes = 20;
+                                                       },
+                                                       Command::NextPeriod,
+                                                       [](CountupState& s) {
+                                                         s.period = 1;
+                                                         s.minutes = 0;
+                                                         s.home_score = 0;
+                                                         s.guest_score = 0;
+                                                         s.home_fouls = 0;
+                                                         s.guest_fouls = 0;
+                                                       },
+                                                       joined({locked, short_beep, locked})},
+                                           CommandCase{"at_the_limit_with_seconds_running", horn,
+                                                       [](CountupState& s) {
+                                                         mid_match(s);
+                                                         s.minutes = 20;
+                                                         s.seconds = 37;
+                                                         s.running = 1;
+                                                       },
+                                                       Command::NextPeriod,
+                                                       [](CountupState& s) {
+                                                         s.period = 2;
+                                                         s.minutes = 0;
+                                                         s.seconds = 0;
+                                                         s.home_fouls = 0;
+                                                         s.guest_fouls = 0;
+                                                       },
+                                                       joined({locked, short_beep, locked})},
+                                           CommandCase{"at_zero_running_keeps_running", plain,
+                                                       [](CountupState& s) { s.running = 1; },
+                                                       Command::NextPeriod,
+                                                       [](CountupState& s) { s.period = 2; },
+                                                       joined({locked, short_beep, locked})},
+                                           CommandCase{"refused_at_5_12", horn,
+                                                       [](CountupState& s) {
+                                                         mid_match(s);
+                                                         s.minutes = 5;
+                                                         s.seconds = 12;
+                                                       },
+                                                       Command::NextPeriod, nothing, locked},
+                                           CommandCase{"refused_at_seconds_only", horn,
+                                                       [](CountupState& s) { s.seconds = 1; },
+                                                       Command::NextPeriod, nothing, locked}),
+                         [](const ::testing::TestParamInfo<CommandCase>& param_info) {
+                           return std::string(param_info.param.what);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     HornCommands, KeyboardCommand,
-    ::testing::Values(
-        CommandCase{"sound_horn_short", plain, nothing, Command::SoundHorn,
-                    [](CountupState& s) { s.horn_ticks = 20; }, locked},
-        CommandCase{"sound_horn_restarts_the_count", plain,
-                    [](CountupState& s) { s.horn_ticks = 7; }, Command::SoundHorn,
-                    [](CountupState& s) { s.horn_ticks = 20; }, locked},
-        CommandCase{"sound_horn_long", horn, [](CountupState& s) { s.horn_ticks = 39; },
-                    Command::SoundHorn, [](CountupState& s) { s.horn_ticks = 40; }, locked},
-        CommandCase{"horn_disable", horn, nothing, Command::ToggleHornEnable,
-                    [](CountupState& s) { s.horn_enabled = 0; }, locked},
-        CommandCase{"horn_enable", eleven, [](CountupState& s) { s.horn_enabled = 0; },
-                    Command::ToggleHornEnable, [](CountupState& s) { s.horn_enabled = 1; },
-                    locked}),
+    ::testing::Values(CommandCase{"sound_horn_short", plain, nothing, Command::SoundHorn,
+                                  [](CountupState& s) { s.horn_ticks = 20; }, locked},
+                      CommandCase{"sound_horn_restarts_the_count", plain,
+                                  [](CountupState& s) { s.horn_ticks = 7; }, Command::SoundHorn,
+                                  [](CountupState& s) { s.horn_ticks = 20; }, locked},
+                      CommandCase{"sound_horn_long", horn,
+                                  [](CountupState& s) { s.horn_ticks = 39; }, Command::SoundHorn,
+                                  [](CountupState& s) { s.horn_ticks = 40; }, locked},
+                      CommandCase{"horn_disable", horn, nothing, Command::ToggleHornEnable,
+                                  [](CountupState& s) { s.horn_enabled = 0; }, locked},
+                      CommandCase{"horn_enable", eleven,
+                                  [](CountupState& s) { s.horn_enabled = 0; },
+                                  Command::ToggleHornEnable,
+                                  [](CountupState& s) { s.horn_enabled = 1; }, locked}),
     [](const ::testing::TestParamInfo<CommandCase>& param_info) {
       return std::string(param_info.param.what);
     });
@@ -241,20 +253,19 @@ TEST_P(TimeEntry, StoresTheDialogsValueAndLeavesTheRest) {
   EXPECT_TRUE(platform.lock_misuse.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogs, TimeEntry,
-    ::testing::Values(
-        EntryCase{"minutes_29", Command::EnterMinutes, "29",
-                  [](CountupState& s) { s.minutes = 29; }},
-        EntryCase{"minutes_30_after_dropped_keys", Command::EnterMinutes, "7x35P0",
-                  [](CountupState& s) { s.minutes = 30; }},
-        EntryCase{"seconds_59", Command::EnterSeconds, "659",
-                  [](CountupState& s) { s.seconds = 59; }},
-        EntryCase{"seconds_0", Command::EnterSeconds, "00",
-                  [](CountupState& s) { s.seconds = 0; }}),
-    [](const ::testing::TestParamInfo<EntryCase>& param_info) {
-      return std::string(param_info.param.what);
-    });
+INSTANTIATE_TEST_SUITE_P(Dialogs, TimeEntry,
+                         ::testing::Values(EntryCase{"minutes_29", Command::EnterMinutes, "29",
+                                                     [](CountupState& s) { s.minutes = 29; }},
+                                           EntryCase{"minutes_30_after_dropped_keys",
+                                                     Command::EnterMinutes, "7x35P0",
+                                                     [](CountupState& s) { s.minutes = 30; }},
+                                           EntryCase{"seconds_59", Command::EnterSeconds, "659",
+                                                     [](CountupState& s) { s.seconds = 59; }},
+                                           EntryCase{"seconds_0", Command::EnterSeconds, "00",
+                                                     [](CountupState& s) { s.seconds = 0; }}),
+                         [](const ::testing::TestParamInfo<EntryCase>& param_info) {
+                           return std::string(param_info.param.what);
+                         });
 
 struct KeypadCase {
   const char* what;
@@ -295,19 +306,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeypadCase{"start_stop_refused", [](CountupState& s) { s.minutes = 30; }, 2, nothing,
                    joined({long_beep, short_beep})},
         KeypadCase{"home_point", nothing, 128, [](CountupState& s) { s.home_score = 1; }, {}},
-        KeypadCase{"home_point_wraps", full_scores, 128,
-                   [](CountupState& s) { s.home_score = 0; }, {}},
-        KeypadCase{"home_foul_wraps", full_scores, 64, [](CountupState& s) { s.home_fouls = 0; },
-                   {}},
-        KeypadCase{"guest_point_wraps", full_scores, 32,
-                   [](CountupState& s) { s.guest_score = 0; }, {}},
+        KeypadCase{
+            "home_point_wraps", full_scores, 128, [](CountupState& s) { s.home_score = 0; }, {}},
+        KeypadCase{
+            "home_foul_wraps", full_scores, 64, [](CountupState& s) { s.home_fouls = 0; }, {}},
+        KeypadCase{
+            "guest_point_wraps", full_scores, 32, [](CountupState& s) { s.guest_score = 0; }, {}},
         KeypadCase{"guest_foul", nothing, 16, [](CountupState& s) { s.guest_fouls = 1; }, {}},
         KeypadCase{"two_keys_at_once", nothing, 144, nothing, {}},
         KeypadCase{"two_keys_192", nothing, 192, nothing, {}},
         KeypadCase{"start_stop_with_another_key", nothing, 3, nothing, {}},
         KeypadCase{"no_event", nothing, 0, nothing, {}},
-        KeypadCase{"bit_0", nothing, 1, nothing, {}},
-        KeypadCase{"bit_2", nothing, 4, nothing, {}},
+        KeypadCase{"bit_0", nothing, 1, nothing, {}}, KeypadCase{"bit_2", nothing, 4, nothing, {}},
         KeypadCase{"bit_3", nothing, 8, nothing, {}}),
     [](const ::testing::TestParamInfo<KeypadCase>& param_info) {
       return std::string(param_info.param.what);

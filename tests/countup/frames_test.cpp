@@ -70,27 +70,26 @@ TEST_P(MatchFrame, SlotsInOrderOnEveryEdition) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, MatchFrame,
-    ::testing::Values(
-        MatchCase{"stopped_at_the_start",
-                  {0, 0, 1, 0, 0, 0, 0, 0},
-                  false,
-                  {digit(0, true), digit(0), digit(0), blank, digit(1), blank, digit(0), blank,
-                   digit(0), digit(0), digit(0)}},
-        MatchCase{"running_in_the_blink_phase",
-                  {12, 34, 2, 7, 42, 3, 6, 1},
-                  true,
-                  {digit(4), digit(3, true), digit(2), digit(1, true), digit(2), blank, digit(7),
-                   digit(4), digit(2), digit(3), digit(6)}},
-        MatchCase{"running_below_ten_minutes_dots_the_blank",
-                  {5, 9, 1, 10, 99, 0, 0, 1},
-                  false,
-                  {digit(9), digit(0), digit(5), point, digit(1), digit(1), digit(0), digit(9),
-                   digit(9), digit(0), digit(0)}},
-        MatchCase{"stopped_at_the_limit",
-                  {30, 0, 2, 98, 9, 6, 5, 0},
-                  false,
-                  {digit(0, true), digit(0), digit(0), digit(3), digit(2), digit(9), digit(8),
-                   blank, digit(9), digit(6), digit(5)}}),
+    ::testing::Values(MatchCase{"stopped_at_the_start",
+                                {0, 0, 1, 0, 0, 0, 0, 0},
+                                false,
+                                {digit(0, true), digit(0), digit(0), blank, digit(1), blank,
+                                 digit(0), blank, digit(0), digit(0), digit(0)}},
+                      MatchCase{"running_in_the_blink_phase",
+                                {12, 34, 2, 7, 42, 3, 6, 1},
+                                true,
+                                {digit(4), digit(3, true), digit(2), digit(1, true), digit(2),
+                                 blank, digit(7), digit(4), digit(2), digit(3), digit(6)}},
+                      MatchCase{"running_below_ten_minutes_dots_the_blank",
+                                {5, 9, 1, 10, 99, 0, 0, 1},
+                                false,
+                                {digit(9), digit(0), digit(5), point, digit(1), digit(1), digit(0),
+                                 digit(9), digit(9), digit(0), digit(0)}},
+                      MatchCase{"stopped_at_the_limit",
+                                {30, 0, 2, 98, 9, 6, 5, 0},
+                                false,
+                                {digit(0, true), digit(0), digit(0), digit(3), digit(2), digit(9),
+                                 digit(8), blank, digit(9), digit(6), digit(5)}}),
     [](const ::testing::TestParamInfo<MatchCase>& param_info) {
       return std::string(param_info.param.what);
     });
@@ -124,15 +123,15 @@ TEST_P(HornSlot, ShowsTheHornAndCountsItDown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Editions, HornSlot,
-    ::testing::Values(
-        HornCase{"console_sounding", &countup_console_edition, 20, 0, 0, 0xFF, 19, 0},
-        HornCase{"console_last_tick", &countup_console_edition, 1, 0, 0, 0xFF, 0, 0},
-        HornCase{"console_silent", &countup_console_edition, 0, 0, 0, blank, 0, 0},
-        HornCase{"horn_enabled_sounding", &countup_horn_console_edition, 40, 1, 0, 0xFF, 39, 8},
-        HornCase{"horn_disabled_sounding", &countup_horn_console_edition, 40, 0, 0, digit(0), 39,
-                 8},
-        HornCase{"horn_silent_drops_the_line", &countup_horn_console_edition, 0, 1, 8, blank, 0,
-                 0}),
+    ::testing::Values(HornCase{"console_sounding", &countup_console_edition, 20, 0, 0, 0xFF, 19, 0},
+                      HornCase{"console_last_tick", &countup_console_edition, 1, 0, 0, 0xFF, 0, 0},
+                      HornCase{"console_silent", &countup_console_edition, 0, 0, 0, blank, 0, 0},
+                      HornCase{"horn_enabled_sounding", &countup_horn_console_edition, 40, 1, 0,
+                               0xFF, 39, 8},
+                      HornCase{"horn_disabled_sounding", &countup_horn_console_edition, 40, 0, 0,
+                               digit(0), 39, 8},
+                      HornCase{"horn_silent_drops_the_line", &countup_horn_console_edition, 0, 1, 8,
+                               blank, 0, 0}),
     [](const ::testing::TestParamInfo<HornCase>& param_info) {
       return std::string(param_info.param.what);
     });

@@ -74,7 +74,8 @@ class KeypadStart : public ::testing::TestWithParam<ShowsCase> {};
 // The running dot of the minutes-tens position (blank below 10 minutes) shows the start.
 TEST_P(KeypadStart, ShowsInTheFrameOfItsEdition) {
   const ShowsCase& c = GetParam();
-  SimRun run(c.program, start + "keypad 255\ntick\nkeypad 253\ntick\ndump board\ntick\ndump board\n");
+  SimRun run(c.program,
+             start + "keypad 255\ntick\nkeypad 253\ntick\ndump board\ntick\ndump board\n");
   run.expect_clean();
   const auto dumps = run.board_dumps();
   ASSERT_EQ(dumps.size(), 2u);
@@ -126,17 +127,16 @@ TEST_P(TickBytes, FrameAndKeypadScanInTheEditionsOrder) {
 }
 
 // The last slot (guest fouls 0, segment byte 0xB7) leaves the data line at 1.
-INSTANTIATE_TEST_SUITE_P(
-    Editions, TickBytes,
-    ::testing::Values(
-        // after end_frame, the latch high, the auxiliary line always high
-        TickBytesCase{"countup-console", 2 + 16 * 12 + 18, 8, 2 + 16 * 12,
-                      scan_bytes(0x1B, 0x0B, 0x0F)},
-        // after begin_frame, the latch low, the horn line 0
-        TickBytesCase{"countup-horn-console", 2 + 16 * 12 + 18, 8, 1,
-                      scan_bytes(0x11, 0x01, 0x05)},
-        // no keypad; the latch goes low again after the frame
-        TickBytesCase{"countup-11-console", 3 + 16 * 11, 0, 0, {}}));
+INSTANTIATE_TEST_SUITE_P(Editions, TickBytes,
+                         ::testing::Values(
+                             // after end_frame, the latch high, the auxiliary line always high
+                             TickBytesCase{"countup-console", 2 + 16 * 12 + 18, 8, 2 + 16 * 12,
+                                           scan_bytes(0x1B, 0x0B, 0x0F)},
+                             // after begin_frame, the latch low, the horn line 0
+                             TickBytesCase{"countup-horn-console", 2 + 16 * 12 + 18, 8, 1,
+                                           scan_bytes(0x11, 0x01, 0x05)},
+                             // no keypad; the latch goes low again after the frame
+                             TickBytesCase{"countup-11-console", 3 + 16 * 11, 0, 0, {}}));
 
 TEST(ElevenPositions, EndFrameRelatchesLow) {
   SimRun run("countup-11-console", start + "tick\ntick\n");
@@ -175,6 +175,41 @@ TEST(HornLine, OnTheAuxiliaryBitAndTheControlPortAtExit) {
   EXPECT_EQ(tail, (std::vector<std::string>{"C FF", "hook restored", "spk 440", "wait 100",
                                             "spk off", "D 00", "cls", "exit 0"}));
 }
+
+}  // namespace
+}  // namespace sb
+
+namespace sb {
+namespace {
+
+struct ExtraBitsCase {
+  const char* program;
+  const char* guest_foul_keys;  // sets the last slot, and so the data line the scan repeats
+  uint8_t first_position;
+};
+
+class ScanBitsOnTheChain : public ::testing::TestWithParam<ExtraBitsCase> {};
+
+// The scan's eight clock pulses shift eight copies of the data line into the display chain; the
+// next frame pushes them one position beyond its own slots, where a longer chain shows them.
+TEST_P(ScanBitsOnTheChain, LandOnePositionBeyondTheFrame) {
+  const ExtraBitsCase& c = GetParam();
+  SimRun run(c.program, start + "key " + c.guest_foul_keys + "\ntick\ntick\n");
+  run.expect_clean();
+  VirtualBoard longer_chain(VirtualBoardConfig{13, false});
+  for (uint8_t byte : testing::data_bytes(run.trace_lines)) longer_chain.write_data_port(byte);
+  EXPECT_EQ(longer_chain.displayed(1), c.first_position);
+  for (int position = 2; position <= 13; ++position) {
+    EXPECT_EQ(longer_chain.displayed(position), run.board().displayed(position - 1)) << position;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, ScanBitsOnTheChain,
+    ::testing::Values(ExtraBitsCase{"countup-console", "F8", 0x00},     // 1: 0x12, ends in 0
+                      ExtraBitsCase{"countup-console", "F8 F8", 0xFF},  // 2: 0x3D, ends in 1
+                      ExtraBitsCase{"countup-horn-console", "F8", 0x00},
+                      ExtraBitsCase{"countup-horn-console", "F8 F8", 0xFF}));
 
 }  // namespace
 }  // namespace sb

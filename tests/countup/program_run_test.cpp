@@ -103,8 +103,8 @@ TEST(HornCount, WaitsWhileTheBoardShowsTheTimeOfDay) {
   run.expect_clean();
   const auto dumps = run.board_dumps();
   ASSERT_EQ(dumps.size(), 2u);
-  EXPECT_EQ(dumps[0], (std::vector<uint8_t>{blank, digit(5), digit(0, true), digit(9), blank,
-                                            blank, blank, blank, blank, blank, blank, blank}));
+  EXPECT_EQ(dumps[0], (std::vector<uint8_t>{blank, digit(5), digit(0, true), digit(9), blank, blank,
+                                            blank, blank, blank, blank, blank, blank}));
   EXPECT_EQ(dumps[1][0], 0xFF) << "the horn sounds again with the match display";
   EXPECT_EQ(run.field("horn_ticks"), 19);
 }
@@ -176,10 +176,14 @@ INSTANTIATE_TEST_SUITE_P(
         BeepCase{"clock_mode", "countup-11-console", "key i\n", long_beep},
         BeepCase{"clock_mode_refused_while_running", "countup-11-console", "key space\nkey i\n",
                  short_beep},
-        BeepCase{"silent_commands", "countup-horn-console",
-                 "key k\nkey enter\nkey F1 F2 F3 F4 F5 F6 F7 F8\n", {}},
-        BeepCase{"upper_case_and_unbound_keys", "countup-horn-console",
-                 "key P M F H K I t\nkey left right 0 0x44\n", {}},
+        BeepCase{"silent_commands",
+                 "countup-horn-console",
+                 "key k\nkey enter\nkey F1 F2 F3 F4 F5 F6 F7 F8\n",
+                 {}},
+        BeepCase{"upper_case_and_unbound_keys",
+                 "countup-horn-console",
+                 "key P M F H K I t\nkey left right 0 0x44\n",
+                 {}},
         BeepCase{"enter_and_k_unbound", "countup-console", "key k\n", {}}),
     [](const ::testing::TestParamInfo<BeepCase>& param_info) {
       return std::string(param_info.param.what);
@@ -205,14 +209,13 @@ TEST_P(KeysWithoutEffect, LeaveTraceAndRecordAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeysWithoutEffect,
-    ::testing::Values(
-        NoEffectCase{"upper_case_console", "countup-console", "P M F H I S"},
-        NoEffectCase{"upper_case_horn", "countup-horn-console", "P M F H K I"},
-        NoEffectCase{"upper_case_eleven", "countup-11-console", "P M F H K I"},
-        NoEffectCase{"enter_on_eleven", "countup-11-console", "enter"},
-        NoEffectCase{"k_on_console", "countup-console", "k"},
-        NoEffectCase{"attack_keys", "countup-horn-console", "t left right"},
-        NoEffectCase{"keys_beyond_F8", "countup-console", "0 0x43 0 0x44 0 0x85"}),
+    ::testing::Values(NoEffectCase{"upper_case_console", "countup-console", "P M F H I S"},
+                      NoEffectCase{"upper_case_horn", "countup-horn-console", "P M F H K I"},
+                      NoEffectCase{"upper_case_eleven", "countup-11-console", "P M F H K I"},
+                      NoEffectCase{"enter_on_eleven", "countup-11-console", "enter"},
+                      NoEffectCase{"k_on_console", "countup-console", "k"},
+                      NoEffectCase{"attack_keys", "countup-horn-console", "t left right"},
+                      NoEffectCase{"keys_beyond_F8", "countup-console", "0 0x43 0 0x44 0 0x85"}),
     [](const ::testing::TestParamInfo<NoEffectCase>& param_info) {
       return std::string(param_info.param.what);
     });

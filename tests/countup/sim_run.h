@@ -49,8 +49,10 @@ class SimRun {
     const std::string start = "tick " + std::to_string(n);
     bool inside = false;
     for (const std::string& line : trace_lines) {
-      if (line.rfind("tick ", 0) == 0) inside = line == start;
-      else if (inside) lines.push_back(line);
+      if (line.rfind("tick ", 0) == 0)
+        inside = line == start;
+      else if (inside)
+        lines.push_back(line);
     }
     return lines;
   }
@@ -62,7 +64,8 @@ class SimRun {
       if (line.rfind("board", 0) != 0) continue;
       std::istringstream bytes(line.substr(5));
       std::vector<uint8_t> dump;
-      for (std::string hex; bytes >> hex;) dump.push_back(static_cast<uint8_t>(std::stoi(hex, nullptr, 16)));
+      for (std::string hex; bytes >> hex;)
+        dump.push_back(static_cast<uint8_t>(std::stoi(hex, nullptr, 16)));
       dumps.push_back(dump);
     }
     return dumps;
@@ -89,7 +92,8 @@ class SimRun {
 inline std::vector<uint8_t> data_bytes(const std::vector<std::string>& lines) {
   std::vector<uint8_t> bytes;
   for (const std::string& line : lines) {
-    if (line.rfind("D ", 0) == 0) bytes.push_back(static_cast<uint8_t>(std::stoi(line.substr(2), nullptr, 16)));
+    if (line.rfind("D ", 0) == 0)
+      bytes.push_back(static_cast<uint8_t>(std::stoi(line.substr(2), nullptr, 16)));
   }
   return bytes;
 }
