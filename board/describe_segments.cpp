@@ -15,12 +15,10 @@ struct Shape {
 
 // What the audience reads off a position, by the segments that are lit.
 constexpr Shape shapes[] = {
-    {segments_mask("abcdef"), "0"},  {segments_mask("bc"), "1"},
-    {segments_mask("abdeg"), "2"},   {segments_mask("abcdg"), "3"},
-    {segments_mask("bcfg"), "4"},    {segments_mask("acdfg"), "5"},
-    {segments_mask("acdefg"), "6"},  {segments_mask("abc"), "7"},
-    {segments_mask("abcdefg"), "8"}, {segments_mask("abcdfg"), "9"},
-    {segments_mask(""), " "},        {segments_mask("bcefg"), "H"},
+    {segments_mask("abcdef"), "0"},   {segments_mask("bc"), "1"},   {segments_mask("abdeg"), "2"},
+    {segments_mask("abcdg"), "3"},    {segments_mask("bcfg"), "4"}, {segments_mask("acdfg"), "5"},
+    {segments_mask("acdefg"), "6"},   {segments_mask("abc"), "7"},  {segments_mask("abcdefg"), "8"},
+    {segments_mask("abcdfg"), "9"},   {segments_mask(""), " "},     {segments_mask("bcefg"), "H"},
     {segments_mask("df"), "d and f"}, {segments_mask("d"), "d"},
 };
 

@@ -48,9 +48,9 @@ class VirtualBoard {
 
   uint8_t positions_;
   bool has_keypad_;
-  uint8_t lines_ = 0;                // the data-port byte last seen
-  std::vector<uint8_t> chain_;       // one bit per stage; stage 0 is the nearest to the port
-  std::vector<uint8_t> displayed_;   // segment bytes, position 1 first
+  uint8_t lines_ = 0;               // the data-port byte last seen
+  std::vector<uint8_t> chain_;      // one bit per stage; stage 0 is the nearest to the port
+  std::vector<uint8_t> displayed_;  // segment bytes, position 1 first
   uint64_t latched_frames_ = 0;
   uint8_t buttons_ = 0;
   bool raw_status_set_ = false;

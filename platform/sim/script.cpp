@@ -17,11 +17,20 @@ struct NamedKey {
 
 // Keys without a character arrive as 0 and then their scan code.
 const NamedKey named_keys[] = {
-    {"space", {0x20}},       {"enter", {0x0D}},       {"F1", {0x00, 0x3B}},
-    {"F2", {0x00, 0x3C}},    {"F3", {0x00, 0x3D}},    {"F4", {0x00, 0x3E}},
-    {"F5", {0x00, 0x3F}},    {"F6", {0x00, 0x40}},    {"F7", {0x00, 0x41}},
-    {"F8", {0x00, 0x42}},    {"left", {0x00, 0x4B}},  {"right", {0x00, 0x4D}},
+    {"space", {0x20}},    {"enter", {0x0D}},    {"F1", {0x00, 0x3B}},   {"F2", {0x00, 0x3C}},
+    {"F3", {0x00, 0x3D}}, {"F4", {0x00, 0x3E}}, {"F5", {0x00, 0x3F}},   {"F6", {0x00, 0x40}},
+    {"F7", {0x00, 0x41}}, {"F8", {0x00, 0x42}}, {"left", {0x00, 0x4B}}, {"right", {0x00, 0x4D}},
 };
+
+struct DumpName {
+  std::string_view name;
+  EventKind kind;
+};
+
+const DumpName dump_names[] = {{"board", EventKind::dump_board},
+                               {"screen", EventKind::dump_screen},
+                               {"attrs", EventKind::dump_attrs},
+                               {"state", EventKind::dump_state}};
 
 Tokens split(std::string_view line) {
   Tokens tokens;
@@ -155,13 +164,13 @@ std::string parse_arguments(const Tokens& tokens, ScriptEvent& event) {
   if (name == "status") return byte_argument(EventKind::status, 0xFF);
   if (name == "keypad") return byte_argument(EventKind::keypad, 0xFF);
   if (name == "dump") {
-    const std::string_view what = arguments == 1 ? tokens[1] : std::string_view{};
-    if (what == "board") event.kind = EventKind::dump_board;
-    else if (what == "screen") event.kind = EventKind::dump_screen;
-    else if (what == "attrs") event.kind = EventKind::dump_attrs;
-    else if (what == "state") event.kind = EventKind::dump_state;
-    else return "dump takes board, screen, attrs or state";
-    return {};
+    for (const DumpName& dump : dump_names) {
+      if (arguments == 1 && tokens[1] == dump.name) {
+        event.kind = dump.kind;
+        return {};
+      }
+    }
+    return "dump takes board, screen, attrs or state";
   }
   return "unknown event \"" + std::string(name) + "\"";
 }

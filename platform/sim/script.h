@@ -28,13 +28,13 @@ enum class EventKind : uint8_t {
 struct ScriptEvent {
   EventKind kind = EventKind::tick;
   int line = 0;
-  CalendarDate date;           // date
-  WallTime time;               // time; tick when sets_time
-  bool sets_time = false;      // tick
-  uint32_t count = 0;          // ticks
-  uint32_t step = 0;           // ticks: hundredths per tick
-  std::vector<uint8_t> keys;   // key
-  uint8_t value = 0;           // buttons, status, keypad
+  CalendarDate date;          // date
+  WallTime time;              // time; tick when sets_time
+  bool sets_time = false;     // tick
+  uint32_t count = 0;         // ticks
+  uint32_t step = 0;          // ticks: hundredths per tick
+  std::vector<uint8_t> keys;  // key
+  uint8_t value = 0;          // buttons, status, keypad
 };
 
 struct ParsedScript {

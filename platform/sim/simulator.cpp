@@ -119,8 +119,8 @@ SimulationResult simulate(std::string_view program, std::string_view script,
   const ProgramInfo* info = find_program(program);
   if (info == nullptr) {
     result.status = simulation_bad_input;
-    result.errors = "unknown program \"" + std::string(program) + "\"; the programs are: " +
-                    program_names() + "\n";
+    result.errors = "unknown program \"" + std::string(program) +
+                    "\"; the programs are: " + program_names() + "\n";
     return result;
   }
   Simulator simulator(*info, options);

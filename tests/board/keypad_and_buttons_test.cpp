@@ -115,7 +115,7 @@ TEST(BoardButtons, ARawStatusByteReplacesTheButtonsUntilTheyAreSetAgain) {
     uint8_t value;
   };
   // Bits 4..6 read inverted, bit 7 straight; bits 0..3 fall away.
-  const RawCase cases[] = {{0x7F, 0}, {0x6F, 1}, {0x5F, 2}, {0x3F, 4}, {0xFF, 8},
+  const RawCase cases[] = {{0x7F, 0}, {0x6F, 1},  {0x5F, 2}, {0x3F, 4}, {0xFF, 8},
                            {0x00, 7}, {0x80, 15}, {0x70, 0}, {0x8F, 15}};
   for (const RawCase& raw : cases) {
     LinkedBoard linked({12, false}, signal_lines, aux_high);

@@ -35,10 +35,10 @@ struct GlyphCase {
 };
 
 const GlyphCase glyph_cases[] = {
-    {0, 0, "0"},   {1, 0, "1"},   {2, 0, "2"},   {3, 0, "3"},   {4, 0, "4"},   {5, 0, "5"},
-    {6, 0, "6"},   {7, 0, "7"},   {8, 0, "8"},   {9, 0, "9"},   {10, 0, " "},  {0, 1, "0."},
-    {1, 1, "1."},  {2, 1, "2."},  {3, 1, "3."},  {4, 1, "4."},  {5, 1, "5."},  {6, 1, "6."},
-    {7, 1, "7."},  {8, 1, "8."},  {9, 1, "9."},  {10, 1, " ."}, {3, 2, "3"},   {10, 2, " "},
+    {0, 0, "0"},  {1, 0, "1"},  {2, 0, "2"},  {3, 0, "3"},   {4, 0, "4"},  {5, 0, "5"},
+    {6, 0, "6"},  {7, 0, "7"},  {8, 0, "8"},  {9, 0, "9"},   {10, 0, " "}, {0, 1, "0."},
+    {1, 1, "1."}, {2, 1, "2."}, {3, 1, "3."}, {4, 1, "4."},  {5, 1, "5."}, {6, 1, "6."},
+    {7, 1, "7."}, {8, 1, "8."}, {9, 1, "9."}, {10, 1, " ."}, {3, 2, "3"},  {10, 2, " "},
 };
 
 TEST(LinkIntoBoard, EveryGlyphShowsItsDigitAtEveryPosition) {
@@ -64,14 +64,14 @@ TEST(LinkIntoBoard, TheFirstSlotSentShowsAtTheFarthestPosition) {
       SCOPED_TRACE(std::string(variant.name) + ", " + std::to_string(size) + " positions");
       std::vector<FrameSlot> slots;
       for (uint8_t slot = 0; slot < size; ++slot) {
-        slots.push_back(FrameSlot{static_cast<GlyphCode>(slot % 10), static_cast<uint8_t>(slot % 3 == 0)});
+        slots.push_back(
+            FrameSlot{static_cast<GlyphCode>(slot % 10), static_cast<uint8_t>(slot % 3 == 0)});
       }
       LinkedBoard linked({size, false}, *variant.properties, variant.aux);
       linked.send_frame(slots);
       for (int position = 1; position <= size; ++position) {
         const FrameSlot& sent = slots[static_cast<size_t>(position - 1)];
-        const std::string expected =
-            std::to_string(sent.code) + (sent.dot == 1 ? "." : "");
+        const std::string expected = std::to_string(sent.code) + (sent.dot == 1 ? "." : "");
         EXPECT_EQ(describe_segments(linked.board().displayed(position)), expected)
             << "position " << position;
       }
@@ -89,18 +89,12 @@ struct RawCase {
 };
 
 const RawCase raw_cases[] = {
-    {&plain_lines, 0x9E, 0, 0x9E, "H"},
-    {&signal_lines, 0x9E, 1, 0xDE, "H."},
-    {&plain_lines, 0x0C, 0, 0x0C, "eg"},
-    {&plain_lines, 0x0D, 0, 0x0D, "aeg"},
-    {&plain_lines, 0x80, 0, 0x80, "f"},
-    {&plain_lines, 0x40, 0, 0x40, " ."},
-    {&plain_lines, 0xFF, 0, 0xFF, "8."},
-    {&signal_lines, 100, 0, 0x00, " "},
-    {&signal_lines, 101, 0, 0xA0, "d and f"},
-    {&signal_lines, 103, 0, 0x20, "d"},
-    {&plain_lines, 101, 0, 0x65, "ade."},
-    {&plain_lines, 103, 0, 0x67, "acde."},
+    {&plain_lines, 0x9E, 0, 0x9E, "H"},       {&signal_lines, 0x9E, 1, 0xDE, "H."},
+    {&plain_lines, 0x0C, 0, 0x0C, "eg"},      {&plain_lines, 0x0D, 0, 0x0D, "aeg"},
+    {&plain_lines, 0x80, 0, 0x80, "f"},       {&plain_lines, 0x40, 0, 0x40, " ."},
+    {&plain_lines, 0xFF, 0, 0xFF, "8."},      {&signal_lines, 100, 0, 0x00, " "},
+    {&signal_lines, 101, 0, 0xA0, "d and f"}, {&signal_lines, 103, 0, 0x20, "d"},
+    {&plain_lines, 101, 0, 0x65, "ade."},     {&plain_lines, 103, 0, 0x67, "acde."},
     {&keypad_lines, 100, 0, 0x64, "de."},
 };
 

@@ -1,10 +1,11 @@
 // The status lines: the input value, the keypad scan's port traffic and the edge rule.
 
+#include "boardlink/input_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "boardlink/input_lines.h"
 #include "recording_port.h"
 
 namespace sb::testing {
@@ -15,8 +16,8 @@ TEST(InputLines, TheValueIsTheStatusWithBitsFourToSixInverted) {
     uint8_t status;
     uint8_t value;
   };
-  const Case cases[] = {{0x7F, 0},  {0x6F, 1}, {0x5F, 2}, {0x3F, 4}, {0xFF, 8}, {0x4F, 3},
-                        {0x00, 7},  {0x80, 15}, {0x87, 15}, {0x78, 0}, {0xEF, 9}, {0x10, 6}};
+  const Case cases[] = {{0x7F, 0}, {0x6F, 1},  {0x5F, 2},  {0x3F, 4}, {0xFF, 8}, {0x4F, 3},
+                        {0x00, 7}, {0x80, 15}, {0x87, 15}, {0x78, 0}, {0xEF, 9}, {0x10, 6}};
   for (const Case& row : cases) {
     RecordingPort port;
     port.status_bytes = {row.status};

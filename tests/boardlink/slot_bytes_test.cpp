@@ -73,7 +73,7 @@ const GlyphRow digit_rows[] = {{0, 0xB7}, {1, 0x12}, {2, 0x3D}, {3, 0x3B}, {4, 0
                                {6, 0xAF}, {7, 0x13}, {8, 0xBF}, {9, 0xBB}, {10, 0x00}};
 
 const SlotCase every_edition[] = {
-    {"countdown-console", &countdown_lines, 8},   {"countup-console", &countup_lines, 8},
+    {"countdown-console", &countdown_lines, 8},       {"countup-console", &countup_lines, 8},
     {"countup-horn-console", &countup_horn_lines, 0}, {"countup-11-console", &countup_11_lines, 0},
     {"lamp-test", &lamp_test_line_properties, 0},
 };

@@ -24,7 +24,8 @@ Lines frame(const std::string& first_write) {
   Lines lines = {first_write};
   const Lines slot = {"D 05", "D 01", "D 04", "D 00", "D 05", "D 01", "D 05", "D 01",
                       "D 05", "D 01", "D 05", "D 01", "D 05", "D 01", "D 05", "D 01"};
-  for (int position = 0; position < 11; ++position) lines.insert(lines.end(), slot.begin(), slot.end());
+  for (int position = 0; position < 11; ++position)
+    lines.insert(lines.end(), slot.begin(), slot.end());
   lines.push_back("D 03");
   return lines;
 }
@@ -46,9 +47,16 @@ TEST(LampTestTrace, TheFirstTickSendsOneFrameOf178Writes) {
 }
 
 TEST(LampTestTrace, LaterTicksStartFromTheDataLineLeftHigh) {
-  EXPECT_EQ(run_lamp_test("tick\ntick\nticks 2 5\n"),
-            joined({start, {"tick 1"}, frame("D 00"), {"tick 2"}, frame("D 01"), {"tick 3"},
-                    frame("D 01"), {"tick 4"}, frame("D 01"), {"eof running"}}));
+  EXPECT_EQ(run_lamp_test("tick\ntick\nticks 2 5\n"), joined({start,
+                                                              {"tick 1"},
+                                                              frame("D 00"),
+                                                              {"tick 2"},
+                                                              frame("D 01"),
+                                                              {"tick 3"},
+                                                              frame("D 01"),
+                                                              {"tick 4"},
+                                                              frame("D 01"),
+                                                              {"eof running"}}));
 }
 
 TEST(LampTestTrace, KeysOtherThanXChangeNothing) {
@@ -56,14 +64,21 @@ TEST(LampTestTrace, KeysOtherThanXChangeNothing) {
   for (const char* key : keys) {
     SCOPED_TRACE(key);
     EXPECT_EQ(run_lamp_test("tick\nkey " + std::string(key) + "\ntick\ndump board\n"),
-              joined({start, {"tick 1"}, frame("D 00"), {"tick 2"}, frame("D 01"),
+              joined({start,
+                      {"tick 1"},
+                      frame("D 00"),
+                      {"tick 2"},
+                      frame("D 01"),
                       {"board BF BF BF BF BF BF BF BF BF BF BF", "eof running"}}));
   }
 }
 
 TEST(LampTestTrace, XPutsTheHandlerBackAndLeavesSevenOnThePort) {
   EXPECT_EQ(run_lamp_test("tick\nkey a x\ntick\ndump board\n"),
-            joined({start, {"tick 1"}, frame("D 00"), stop,
+            joined({start,
+                    {"tick 1"},
+                    frame("D 00"),
+                    stop,
                     {"tick 2", "board BF BF BF BF BF BF BF BF BF BF BF"}}));
 }
 

@@ -1,7 +1,8 @@
+#include "runtime/beep.h"
+
 #include <gtest/gtest.h>
 
 #include "recording_platform.h"
-#include "runtime/beep.h"
 
 namespace sb::testing {
 namespace {

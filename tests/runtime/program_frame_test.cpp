@@ -1,13 +1,14 @@
 // The order of start-up, key loop and shutdown for each kind of program, with the program's own
 // steps logged beside the platform operations.
 
+#include "runtime/program_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "recording_platform.h"
-#include "runtime/program_frame.h"
 
 namespace sb::testing {
 namespace {
@@ -69,10 +70,10 @@ Log joined(std::initializer_list<Log> parts) {
   return log;
 }
 
-const Log console_start = {"D 00", "draw_console", "reset_lines", "start_values", "hook saved",
-                           "hook installed"};
-const Log console_stop = {"hook restored", "spk 440", "wait 100", "spk off", "D 00", "cls",
-                          "exit 0"};
+const Log console_start = {"D 00",         "draw_console", "reset_lines",
+                           "start_values", "hook saved",   "hook installed"};
+const Log console_stop = {"hook restored", "spk 440", "wait 100", "spk off",
+                          "D 00",          "cls",     "exit 0"};
 
 std::vector<FrameCase> frame_cases() {
   return {
@@ -100,7 +101,8 @@ std::vector<FrameCase> frame_cases() {
        console_program,
        false,
        {'a', 0, 'x'},
-       joined({console_start, {"tick", "key 61", "tick", "key 00", "tick", "key 78", "command 78"},
+       joined({console_start,
+               {"tick", "key 61", "tick", "key 00", "tick", "key 78", "command 78"},
                console_stop})},
       {"console with the control port",
        console_with_control_port,

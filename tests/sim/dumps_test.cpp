@@ -1,12 +1,13 @@
 // The text of the dump events.
 
+#include "dumps.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <sstream>
 #include <string>
 
-#include "dumps.h"
 #include "script.h"
 
 namespace sb::testing {

@@ -41,8 +41,7 @@ TEST(ScoreboardSimCommand, AMalformedLineStopsTheRunNamingItsNumber) {
     SCOPED_TRACE(row.script);
     const ToolRun run = run_scoreboard_sim_script({}, "lamp-test", row.script);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("line " + std::to_string(row.line) + ":"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("line " + std::to_string(row.line) + ":"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "") << "nothing runs from a script with a malformed line";
   }
 }
@@ -79,9 +78,9 @@ TEST(ScoreboardSimCommand, UnknownOptionsAndExtraArgumentsAreRefused) {
 TEST(ScoreboardSimCommand, HelpListsTheEventsAndEveryProgram) {
   const ToolRun run = run_scoreboard_sim({"--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* word : {"usage", "--no-port", "date", "time", "tick", "ticks", "key", "buttons",
-                           "status", "keypad", "dump board", "dump screen", "dump attrs",
-                           "dump state"}) {
+  for (const char* word :
+       {"usage", "--no-port", "date", "time", "tick", "ticks", "key", "buttons", "status", "keypad",
+        "dump board", "dump screen", "dump attrs", "dump state"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
   for (const ProgramInfo& program : program_catalogue()) {

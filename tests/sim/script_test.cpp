@@ -1,12 +1,12 @@
 // Reading the event script.
 
+#include "script.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "script.h"
 
 namespace sb::testing {
 namespace {
@@ -29,24 +29,15 @@ TEST(Script, KeyTokensBecomeTheBytesTheKeyboardGives) {
     std::vector<uint8_t> bytes;
   };
   const Case cases[] = {
-      {"x", {0x78}},
-      {"X", {0x58}},
-      {"5", {0x35}},
-      {"#", {0x23}},
-      {"space", {0x20}},
-      {"enter", {0x0D}},
-      {"F1", {0x00, 0x3B}},
-      {"F2", {0x00, 0x3C}},
-      {"F7", {0x00, 0x41}},
-      {"F8", {0x00, 0x42}},
-      {"left", {0x00, 0x4B}},
-      {"right", {0x00, 0x4D}},
-      {"120", {0x78}},
-      {"0x78", {0x78}},
-      {"0X0d", {0x0D}},
-      {"00", {0x00}},
-      {"255", {0xFF}},
-      {"1 2 space F3 x", {0x31, 0x32, 0x20, 0x00, 0x3D, 0x78}},
+      {"x", {0x78}},          {"X", {0x58}},
+      {"5", {0x35}},          {"#", {0x23}},
+      {"space", {0x20}},      {"enter", {0x0D}},
+      {"F1", {0x00, 0x3B}},   {"F2", {0x00, 0x3C}},
+      {"F7", {0x00, 0x41}},   {"F8", {0x00, 0x42}},
+      {"left", {0x00, 0x4B}}, {"right", {0x00, 0x4D}},
+      {"120", {0x78}},        {"0x78", {0x78}},
+      {"0X0d", {0x0D}},       {"00", {0x00}},
+      {"255", {0xFF}},        {"1 2 space F3 x", {0x31, 0x32, 0x20, 0x00, 0x3D, 0x78}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.tokens);

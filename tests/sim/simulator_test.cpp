@@ -1,14 +1,14 @@
 // The simulator's event order and platform, watched through a small probe program that notes
 // what it sees in its record and on the port.
 
+#include "simulator.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "simulator.h"
 
 namespace sb::testing {
 namespace {
@@ -106,8 +106,8 @@ std::unique_ptr<ProgramInstance> create_probe(Platform& platform) {
   return std::make_unique<Probe>(platform);
 }
 
-const ProgramInfo probe_program{"probe", "notes what it sees", {12, BoardInputs::none},
-                                &create_probe};
+const ProgramInfo probe_program{
+    "probe", "notes what it sees", {12, BoardInputs::none}, &create_probe};
 
 struct ProbeRun {
   int status;
@@ -127,7 +127,8 @@ ProbeRun run_probe(const std::string& script, SimulatorOptions options = {}) {
   for (std::string line; std::getline(lines, line);) run.trace.push_back(line);
   run.errors = errors.str();
   const RecordView record = simulator.match_record();
-  for (const RecordField& field : record.fields) run.fields.push_back(read_field(record.record, field));
+  for (const RecordField& field : record.fields)
+    run.fields.push_back(read_field(record.record, field));
   return run;
 }
 
@@ -142,8 +143,8 @@ int32_t field(const ProbeRun& run, const char* name) {
 using Lines = std::vector<std::string>;
 
 const Lines probe_start = {"D 00", "hook saved", "hook installed"};
-const Lines probe_stop = {"hook restored", "spk 440", "wait 100", "spk off", "D 00", "cls",
-                          "exit 0"};
+const Lines probe_stop = {"hook restored", "spk 440", "wait 100", "spk off",
+                          "D 00",          "cls",     "exit 0"};
 
 Lines joined(std::initializer_list<Lines> parts) {
   Lines lines;
@@ -162,13 +163,14 @@ TEST(Simulator, EventsRunInScriptOrderAroundTheMainContext) {
       {"the first key is only tested for x; later keys run their command at once",
        "key a\nkey b c\ntick\n",
        joined({probe_start, {"D 62", "D 63", "tick 1", "S 7F", "D 55", "eof running"}})},
-      {"a tick between keys runs while the program waits",
-       "key a\ntick\nkey b\ntick\n",
-       joined({probe_start, {"tick 1", "S 7F", "D 55", "D 62", "tick 2", "S 7F", "D 55",
-                             "eof running"}})},
+      {"a tick between keys runs while the program waits", "key a\ntick\nkey b\ntick\n",
+       joined({probe_start,
+               {"tick 1", "S 7F", "D 55", "D 62", "tick 2", "S 7F", "D 55", "eof running"}})},
       {"after the end, ticks run the handler put back and dumps still print",
        "key a x\ntick\ndump board\nkey q\n",
-       joined({probe_start, {"D 78"}, probe_stop,
+       joined({probe_start,
+               {"D 78"},
+               probe_stop,
                {"tick 1", "board 00 00 00 00 00 00 00 00 00 00 00 00"}})},
       {"the first key x ends the program", "key x\n", joined({probe_start, probe_stop})},
   };
@@ -182,9 +184,10 @@ TEST(Simulator, EventsRunInScriptOrderAroundTheMainContext) {
 }
 
 TEST(Simulator, WithoutThePortLinesEverythingElseStays) {
-  const ProbeRun run = run_probe("key a\ntick\nbuttons 3\nkey b x\n", SimulatorOptions{.show_port = false});
-  EXPECT_EQ(run.trace, (Lines{"hook saved", "hook installed", "tick 1", "hook restored",
-                              "spk 440", "wait 100", "spk off", "cls", "exit 0"}));
+  const ProbeRun run =
+      run_probe("key a\ntick\nbuttons 3\nkey b x\n", SimulatorOptions{.show_port = false});
+  EXPECT_EQ(run.trace, (Lines{"hook saved", "hook installed", "tick 1", "hook restored", "spk 440",
+                              "wait 100", "spk off", "cls", "exit 0"}));
 }
 
 TEST(Simulator, DateAndTimeAheadOfEverythingHoldFromTheStart) {

@@ -1,7 +1,7 @@
 #include "tool_runner.h"
 
-#include <spawn.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,7 +58,8 @@ ToolRun run_scoreboard_sim(const std::vector<std::string>& arguments,
 
   ToolRun run;
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, SCOREBOARD_SIM_PATH, &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&child, SCOREBOARD_SIM_PATH, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned == 0) {
     int status = 0;
