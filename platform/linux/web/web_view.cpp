@@ -196,3 +196,18 @@ std::string address_text(const std::string& host, uint16_t port) {
 }
 
 }  // namespace sb::web
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SB_WEB_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define SB_WEB_THREAD_SANITIZER 1
+#endif
+
+#ifdef SB_WEB_THREAD_SANITIZER
+// The HTTP library comes built without the thread sanitizer, so the sanitizer cannot see the
+// guards of its function-local statics and reports their first use on a second thread as a race.
+extern "C" const char* __tsan_default_suppressions() { return "race:libcpp-httplib.so\n"; }
+#endif
