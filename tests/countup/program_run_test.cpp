@@ -97,6 +97,32 @@ INSTANTIATE_TEST_SUITE_P(Editions, FirstStart,
                                            FirstStartCase{"countup-horn-console", 2},
                                            FirstStartCase{"countup-11-console", 1}));
 
+struct CarryCase {
+  int running_ticks;  // ticks of 10 hundredths after the restart in half 2
+  int seconds;
+  int hundredths;
+};
+
+class Accumulator : public ::testing::TestWithParam<CarryCase> {};
+
+// 0:01 and 30 hundredths, stopped, set back to 0:00, half 2, started again: the 30 hundredths
+// still count towards the next second.
+TEST_P(Accumulator, CarriesAcrossStopsTimeEntriesAndNextPeriod) {
+  const CarryCase& c = GetParam();
+  SimRun run("countup-console", start +
+                                    "tick\nkey space\ntick\nticks 3 10\nkey space\nticks 2 10\n"
+                                    "key p 0 0\nkey m 0 0\nkey f\nkey space\nticks " +
+                                    std::to_string(c.running_ticks) + " 10\n");
+  run.expect_clean();
+  EXPECT_EQ(run.field("period"), 2);
+  EXPECT_EQ(run.field("seconds"), c.seconds);
+  EXPECT_EQ(run.field("hundredths"), c.hundredths);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restart, Accumulator,
+                         ::testing::Values(CarryCase{1, 0, 40}, CarryCase{6, 0, 90},
+                                           CarryCase{7, 1, 0}, CarryCase{8, 1, 10}));
+
 TEST(HornCount, WaitsWhileTheBoardShowsTheTimeOfDay) {
   SimRun run("countup-console",
              start + "key enter\nkey i\ntick\ntick\ndump board\nkey i\ntick\ndump board\n");
