@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 #include <numbers>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -18,8 +20,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned sample_rate = 48000;
-constexpr unsigned latency_us = 20000;  // the whole buffer: 20 ms
+constexpr unsigned latency_us = 10000;  // the card's whole buffer
 constexpr double amplitude = 0.4 * 32767.0;
+
+// Samples are written in chunks of 2.5 ms and kept 2 to 3 chunks ahead of the clock: enough
+// that a late wake-up of the writer does not starve the card, little enough that the samples
+// written past the tone's end (dropped on a card, kept in a file) stay under 7.5 ms.
+constexpr uint64_t chunk_frames = sample_rate / 400;
+constexpr uint64_t least_ahead = 2 * chunk_frames;
+constexpr uint64_t most_ahead = 3 * chunk_frames;
 
 uint64_t frames_in(Clock::duration span) {
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
@@ -31,15 +40,26 @@ Clock::duration time_of(uint64_t frames) {
       std::chrono::nanoseconds(frames * 1000000000u / sample_rate));
 }
 
+// The writer runs just above the tick thread's real-time priority where the system grants it,
+// so a beep inside the tick, which holds the tick's processor, still gets its samples written;
+// otherwise it stays at the normal policy.
+void raise_priority() {
+  sched_param parameters{};
+  parameters.sched_priority = sched_get_priority_min(SCHED_FIFO) + 11;
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters);
+}
+
 // ALSA reports its own failures on stderr, which would write over the terminal's screen; the
 // open below turns them into its own message instead.
 void silent_error_handler(const char*, int, const char*, int, const char*, ...) {}
 
 class AlsaSpeaker final : public Speaker {
  public:
-  AlsaSpeaker(snd_pcm_t* pcm, snd_pcm_uframes_t period)
-      : pcm_(pcm), period_(period), samples_(period) {
-    writer_ = std::thread([this] { run(); });
+  explicit AlsaSpeaker(snd_pcm_t* pcm) : pcm_(pcm), samples_(chunk_frames) {
+    writer_ = std::thread([this] {
+      raise_priority();
+      run();
+    });
   }
   ~AlsaSpeaker() override {
     {
@@ -93,7 +113,7 @@ class AlsaSpeaker final : public Speaker {
     }
   }
 
-  // Plays the tone that began at started_at_ until it ends, keeping one period written ahead of
+  // Plays the tone that began at started_at_ until it ends, keeping the samples written ahead of
   // the clock. The last pass writes the frames up to the moment of tone_off; then the frames
   // still queued in the card are dropped, so the sound stops at once.
   void play_tone(std::unique_lock<std::mutex>& lock) {
@@ -109,12 +129,13 @@ class AlsaSpeaker final : public Speaker {
       // When a new tone has begun before this one was seen to end, it ended when that began.
       const Clock::time_point until =
           !ending ? Clock::now() : (stopped_tone_ == tone ? stopped_at_ : started_at_);
-      const uint64_t target = frames_in(until - start) + (ending ? 0 : period_);
+      const uint64_t target = frames_in(until - start) + (ending ? 0 : most_ahead);
       const double step = 2.0 * std::numbers::pi * hz_ / sample_rate;
       lock.unlock();
       bool failed = false;
       while (written < target && !failed) {
-        const auto count = static_cast<snd_pcm_uframes_t>(std::min<uint64_t>(period_, target - written));
+        const auto count =
+            static_cast<snd_pcm_uframes_t>(std::min(chunk_frames, target - written));
         for (snd_pcm_uframes_t i = 0; i < count; ++i) {
           samples_[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(phase)));
           phase = std::fmod(phase + step, 2.0 * std::numbers::pi);
@@ -130,7 +151,7 @@ class AlsaSpeaker final : public Speaker {
         return;
       }
       lock.lock();
-      wake_.wait_until(lock, start + time_of(written),
+      wake_.wait_until(lock, start + time_of(written - least_ahead),
                        [&] { return tone_ != tone || !on_; });
     }
   }
@@ -150,8 +171,7 @@ class AlsaSpeaker final : public Speaker {
   }
 
   snd_pcm_t* const pcm_;
-  const snd_pcm_uframes_t period_;
-  std::vector<int16_t> samples_;  // one period, used by the writer thread only
+  std::vector<int16_t> samples_;  // one chunk, used by the writer thread only
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -170,12 +190,12 @@ std::string failure(const std::string& device, const char* step, int error) {
          "\": " + snd_strerror(error) + ".";
 }
 
-// Starts playback as soon as the first period is written, not when the buffer is full.
-int start_at_first_period(snd_pcm_t* pcm, snd_pcm_uframes_t period) {
+// Starts playback as soon as the first chunk is written, not when the buffer is full.
+int start_at_first_chunk(snd_pcm_t* pcm) {
   snd_pcm_sw_params_t* params = nullptr;
   snd_pcm_sw_params_alloca(&params);
   if (const int error = snd_pcm_sw_params_current(pcm, params); error < 0) return error;
-  if (const int error = snd_pcm_sw_params_set_start_threshold(pcm, params, period); error < 0) {
+  if (const int error = snd_pcm_sw_params_set_start_threshold(pcm, params, chunk_frames); error < 0) {
     return error;
   }
   return snd_pcm_sw_params(pcm, params);
@@ -195,20 +215,17 @@ SpeakerOpenResult open_alsa_speaker(const std::string& device) {
       error < 0) {
     return {nullptr, failure(device, "open", error)};
   }
-  snd_pcm_uframes_t buffer = 0;
-  snd_pcm_uframes_t period = 0;
   int error = snd_pcm_nonblock(pcm, 0);
   if (error >= 0) {
     error = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
                                sample_rate, 1, latency_us);
   }
-  if (error >= 0) error = snd_pcm_get_params(pcm, &buffer, &period);
-  if (error >= 0) error = start_at_first_period(pcm, period);
+  if (error >= 0) error = start_at_first_chunk(pcm);
   if (error < 0) {
     snd_pcm_close(pcm);
     return {nullptr, failure(device, "set up", error)};
   }
-  return {std::make_unique<AlsaSpeaker>(pcm, period), {}};
+  return {std::make_unique<AlsaSpeaker>(pcm), {}};
 }
 
 }  // namespace sb
