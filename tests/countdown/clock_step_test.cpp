@@ -178,7 +178,9 @@ std::vector<GlyphCode> signal_codes(int16_t end_ticks, int16_t attack_ticks, int
 
 std::vector<GlyphCode> runs(std::initializer_list<std::pair<int, GlyphCode>> parts) {
   std::vector<GlyphCode> codes;
-  for (const auto& [count, code] : parts) codes.insert(codes.end(), count, code);
+  for (const auto& [count, code] : parts) {
+    for (int i = 0; i < count; ++i) codes.push_back(code);
+  }
   return codes;
 }
 

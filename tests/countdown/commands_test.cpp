@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "countdown/countdown_commands.h"
-#include "countdown/countdown_edition.h"
 #include "countdown/countdown_program.h"
 #include "recording_platform.h"
 

@@ -79,8 +79,8 @@ TEST_F(CountdownTickTest, HeldHornButtonKeepsTheSignalGoing) {
     tick();
     codes.push_back(program.state.signal_code);
   }
-  std::vector<GlyphCode> expected(19, signal_horn);
-  expected.insert(expected.end(), 2, signal_none);
+  std::vector<GlyphCode> expected(21, signal_none);
+  std::fill_n(expected.begin(), 19, signal_horn);
   EXPECT_EQ(codes, expected);
 }
 
