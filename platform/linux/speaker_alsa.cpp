@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -186,8 +187,16 @@ class AlsaSpeaker final : public Speaker {
 };
 
 std::string failure(const std::string& device, const char* step, int error) {
-  return "cannot " + std::string(step) + " the sound device \"" + device +
-         "\": " + snd_strerror(error) + ".";
+  std::string text = "cannot " + std::string(step) + " the sound device \"" + device +
+                     "\": " + snd_strerror(error) + ".";
+  if (error == -ENOENT || error == -ENODEV) {
+    text += " No sound card answers: list the cards with `aplay -l`.";
+  } else if (error == -EBUSY) {
+    text += " Another program holds the sound card.";
+  } else if (error == -EACCES || error == -EPERM) {
+    text += " Join the audio group with `sudo usermod -aG audio $USER`, then log in again.";
+  }
+  return text;
 }
 
 // Starts playback as soon as the first chunk is written, not when the buffer is full.
