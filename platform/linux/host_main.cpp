@@ -15,6 +15,7 @@
 #include "host_snapshot.h"
 #include "raw_key_terminal.h"
 #include "resume/resume_feature.h"
+#include "web/web_feature.h"
 
 #ifndef SB_VERSION
 #define SB_VERSION "0"
@@ -115,11 +116,13 @@ class LinuxHost {
   int run() {
     // ---- Host features start here, one call each, before the terminal is taken. ----
     resume_ = start_resume(context_);
+    web_ = start_web_view(context_);
 
     std::string error;
     terminal_ = make_terminal();
     if (!terminal_->start(error)) {
       // ---- ... and stop here when the terminal could not be taken. ----
+      stop_web_view(web_);
       stop_resume(resume_, context_);
       std::fprintf(stderr, "%s: %s\n", info_.name, error.c_str());
       return exit_terminal_failed;
@@ -180,6 +183,7 @@ class LinuxHost {
     snapshots_.publish(last);
 
     // ---- Host features stop here, one call each, in the reverse order of their start. ----
+    stop_web_view(web_);
     stop_resume(resume_, context_);
 
     bell_target_->store(nullptr);
@@ -202,6 +206,7 @@ class LinuxHost {
   HostContext context_;
   std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<ResumeSession> resume_;
+  std::unique_ptr<web::WebView> web_;
   std::atomic<bool> ending_{false};
 };
 

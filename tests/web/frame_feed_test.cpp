@@ -126,6 +126,19 @@ TEST_F(FeedFixture, TheProgramsEndClosesEveryViewerAfterItsLastFrame) {
   EXPECT_EQ(feed_->viewer_count(), 0u);
 }
 
+TEST_F(FeedFixture, StoppingHandsOnTheLastSnapshotBeforeClosing) {
+  start({8, 16});
+  auto viewer = feed_->subscribe();
+  publish();
+  TickSnapshot last;
+  last.ended = true;
+  channel_.publish(last);  // the host's final snapshot, right before it stops the feed
+  feed_->stop();
+  Viewer::Next next;
+  EXPECT_EQ(drain(*viewer, &next), range(1, 2));
+  EXPECT_EQ(next, Viewer::Next::closed);
+}
+
 TEST_F(FeedFixture, StoppingTheFeedClosesItsViewers) {
   start({8, 16});
   auto viewer = feed_->subscribe();

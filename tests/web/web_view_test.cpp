@@ -216,15 +216,19 @@ TEST_F(WebViewFixture, ViewersPastTheLimitGetServiceUnavailableAndTheRestGoesOn)
   EXPECT_EQ(view_->figures().viewers_refused, 1u);
 }
 
-TEST_F(WebViewFixture, StoppingEndsOpenStreams) {
+TEST_F(WebViewFixture, StoppingEndsOpenStreamsAfterTheLastSnapshot) {
   start();
   std::atomic<bool> connected = false;
   Stream stream;
   std::thread reader([&] { stream = read_stream(view_->port(), connected); });
   wait_for([&] { return connected.load(); });
+  channel_.publish(match_at(1));
+  channel_.publish(match_at(1, true));  // as the host does at the end, right before stopping
   view_->stop();
   reader.join();
   EXPECT_TRUE(stream.ended_by_server);
+  ASSERT_FALSE(stream.ids.empty());
+  EXPECT_EQ(stream.ids.back(), channel_.latest().version);
 }
 
 // A listening socket on a free loopback port, held for the length of a test.

@@ -67,7 +67,13 @@ void FrameFeed::start() {
 
 void FrameFeed::stop() {
   stopping_ = true;
-  if (thread_.joinable()) thread_.join();
+  if (thread_.joinable()) {
+    thread_.join();
+    // The host publishes the program's last snapshot just before it stops the feed: hand it on,
+    // so that every viewer sees how the board was left.
+    const TickSnapshot latest = channel_.latest();
+    if (latest.version > seen_) broadcast(latest);
+  }
   std::lock_guard<std::mutex> guard(mutex_);
   for (const auto& viewer : viewers_) viewer->close();
   viewers_.clear();
@@ -106,18 +112,16 @@ FeedFigures FrameFeed::figures() const {
 }
 
 void FrameFeed::run() {
-  // Version 0 is the empty channel, so the first wait hands over the latest snapshot at once.
-  uint64_t seen = 0;
   TickSnapshot snapshot;
   while (!stopping_) {
-    if (!channel_.wait_newer(seen, snapshot, poll_interval)) continue;
-    if (seen != 0 && snapshot.version > seen + 1) frames_skipped_ += snapshot.version - seen - 1;
-    seen = snapshot.version;
+    if (!channel_.wait_newer(seen_, snapshot, poll_interval)) continue;
     broadcast(snapshot);
   }
 }
 
 void FrameFeed::broadcast(const TickSnapshot& snapshot) {
+  if (seen_ != 0 && snapshot.version > seen_ + 1) frames_skipped_ += snapshot.version - seen_ - 1;
+  seen_ = snapshot.version;
   auto event = std::make_shared<const std::string>(frame_event(facts_, snapshot));
   ++frames_;
   std::lock_guard<std::mutex> guard(mutex_);

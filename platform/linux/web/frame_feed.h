@@ -67,7 +67,8 @@ class FrameFeed {
   FrameFeed& operator=(const FrameFeed&) = delete;
 
   void start();
-  // Closes every viewer and ends the feed thread.
+  // Ends the feed thread, hands on a snapshot published since it last looked, then closes every
+  // viewer; each still takes the events already queued for it.
   void stop();
 
   // A new viewer whose queue starts with the latest frame, if there is one; nullptr when
@@ -92,6 +93,9 @@ class FrameFeed {
   std::shared_ptr<const std::string> latest_event_;
   bool ended_ = false;
 
+  // The version last handed on, by the feed thread (and by stop() once that thread has ended).
+  // Version 0 is the empty channel, so the first wait hands over the latest snapshot at once.
+  uint64_t seen_ = 0;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
   std::atomic<uint64_t> frames_{0};

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -18,6 +20,8 @@ constexpr std::size_t spare_threads = 8;
 constexpr std::chrono::milliseconds idle_interval{2000};
 constexpr time_t keep_alive_seconds = 2;
 constexpr time_t write_timeout_seconds = 2;
+// How long stopping waits for the streams to send what they hold, the program's end included.
+constexpr std::chrono::milliseconds stream_drain_limit{1000};
 
 constexpr std::string_view text_type = "text/plain; charset=utf-8";
 constexpr std::string_view json_type = "application/json";
@@ -66,6 +70,7 @@ struct WebView::Server {
   httplib::Server http;
   std::thread listener;
   uint16_t bound_port = 0;
+  std::atomic<int> open_streams{0};
 };
 
 void WebView::Server::add_routes() {
@@ -116,6 +121,7 @@ void WebView::Server::serve_events(const httplib::Request& req, httplib::Respons
     res.set_header("Retry-After", "5");
     return;
   }
+  ++open_streams;
   res.set_chunked_content_provider(
       std::string(event_type),
       [viewer, greeted = false](size_t, httplib::DataSink& sink) mutable {
@@ -139,7 +145,10 @@ void WebView::Server::serve_events(const httplib::Request& req, httplib::Respons
         sink.done();
         return true;
       },
-      [this, viewer](bool) { feed.unsubscribe(viewer); });
+      [this, viewer](bool) {
+        feed.unsubscribe(viewer);
+        --open_streams;
+      });
 }
 
 WebView::WebView(SnapshotChannel& channel, ProgramFacts facts, WebConfig config)
@@ -181,7 +190,11 @@ bool WebView::start(std::string& error) {
 void WebView::stop() {
   Server& server = *server_;
   if (!server.listener.joinable()) return;
-  server.feed.stop();  // every stream ends, so the server's threads can finish
+  server.feed.stop();  // every stream ends after its queued events, so the threads can finish
+  const auto give_up = std::chrono::steady_clock::now() + stream_drain_limit;
+  while (server.open_streams > 0 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   server.http.stop();
   server.listener.join();
 }
