@@ -1,0 +1,128 @@
+// A parallel port that exists only for the end-to-end tests, loaded into a program with
+// LD_PRELOAD: opening the path in SB_FAKE_PARPORT gives a descriptor whose ppdev ioctls are
+// answered here and logged, one line each, to the file in SB_FAKE_PARPORT_LOG:
+//   "<monotonic ns> D <hex>" data, "<ns> C <hex>" control, "<ns> R" release, "<ns> X" close.
+// Every other path and descriptor goes to the system as usual.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/ioctl.h>
+#include <linux/ppdev.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int fake_fd = -1;
+int log_fd = -1;
+
+// The status register as SB_FAKE_PARPORT_STATUS gives it in hexadecimal (the board's inputs at
+// rest differ between boards), 0x7F without it.
+unsigned char status_register() {
+  const char* text = std::getenv("SB_FAKE_PARPORT_STATUS");
+  return static_cast<unsigned char>(text != nullptr ? std::strtoul(text, nullptr, 16) : 0x7F);
+}
+
+bool is_fake_path(const char* path) {
+  const char* fake = std::getenv("SB_FAKE_PARPORT");
+  return path != nullptr && fake != nullptr && std::strcmp(path, fake) == 0;
+}
+
+void log_line(char kind, int value) {
+  if (log_fd < 0) return;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  char line[64];
+  const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  const int length = value < 0 ? std::snprintf(line, sizeof line, "%lld %c\n", ns, kind)
+                               : std::snprintf(line, sizeof line, "%lld %c %02X\n", ns, kind, value);
+  [[maybe_unused]] const ssize_t written = write(log_fd, line, static_cast<size_t>(length));
+}
+
+int open_fake() {
+  if (fake_fd >= 0) return -1;  // claimed already: one user at a time, as with PPEXCL
+  const char* log_path = std::getenv("SB_FAKE_PARPORT_LOG");
+  using Open = int (*)(const char*, int, ...);
+  static Open real_open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
+  if (log_path != nullptr) log_fd = real_open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  fake_fd = real_open("/dev/null", O_RDWR | O_CLOEXEC);
+  return fake_fd;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  if (is_fake_path(path)) return open_fake();
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  using Open = int (*)(const char*, int, ...);
+  static Open real_open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
+  return real_open(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  if (is_fake_path(path)) return open_fake();
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  using Open = int (*)(const char*, int, ...);
+  static Open real_open64 = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open64"));
+  return real_open64(path, flags, mode);
+}
+
+int ioctl(int fd, unsigned long request, ...) {
+  va_list args;
+  va_start(args, request);
+  void* argument = va_arg(args, void*);
+  va_end(args);
+  if (fd != fake_fd || fd < 0) {
+    using Ioctl = int (*)(int, unsigned long, ...);
+    static Ioctl real_ioctl = reinterpret_cast<Ioctl>(dlsym(RTLD_NEXT, "ioctl"));
+    return real_ioctl(fd, request, argument);
+  }
+  auto* byte = static_cast<unsigned char*>(argument);
+  switch (request) {
+    case PPWDATA:
+      log_line('D', *byte);
+      return 0;
+    case PPWCONTROL:
+      log_line('C', *byte);
+      return 0;
+    case PPRSTATUS:
+      *byte = status_register();
+      return 0;
+    case PPRELEASE:
+      log_line('R', -1);
+      return 0;
+    default:  // PPEXCL, PPCLAIM and anything else the back end asks
+      return 0;
+  }
+}
+
+int close(int fd) {
+  if (fd == fake_fd && fd >= 0) {
+    log_line('X', -1);
+    fake_fd = -1;
+  }
+  using Close = int (*)(int);
+  static Close real_close = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "close"));
+  return real_close(fd);
+}
+
+}  // extern "C"

@@ -1,0 +1,77 @@
+#include "program_runs.h"
+
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace sb::tmux {
+
+std::string program_path(const std::string& program) {
+  return std::string(SB_PROGRAM_DIR) + "/" + program;
+}
+
+ProgramRun::ProgramRun(Session& session, const std::string& program, const RunOptions& options)
+    : session_(session) {
+  const std::string& f = session.folder();
+  std::string environment;
+  if (options.fake_port) {
+    environment = "env LD_PRELOAD=" + std::string(SB_FAKE_PARPORT_LIBRARY) +
+                  " SB_FAKE_PARPORT=/dev/sb-fake-parport SB_FAKE_PARPORT_LOG=" + f + "/port.log";
+    if (!options.port_status.empty()) environment += " SB_FAKE_PARPORT_STATUS=" + options.port_status;
+  }
+  std::string arguments = options.arguments;
+  if (options.fake_port) arguments += " --port ppdev:/dev/sb-fake-parport";
+  // The program takes the shell's process by exec, so the pid written is the program's.
+  const std::string start = "echo $$ > " + f + "/pid; exec " + environment + " " +
+                            program_path(program) + " " + arguments;
+  session.type_line("clear; stty -a > " + f + "/stty.before; sh -c " + quoted(start) +
+                    "; echo EXIT=$?; stty -a > " + f + "/stty.after");
+}
+
+pid_t ProgramRun::pid() const {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string text = read_text(session_.folder() + "/pid");
+    if (!text.empty() && text.back() == '\n') return static_cast<pid_t>(std::stol(text));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+int ProgramRun::wait_exit_status(Screen& screen) const {
+  const bool ended = session_.wait_for(
+      [this](const Screen& s) {
+        return contains(s, "EXIT=") && !read_text(session_.folder() + "/stty.after").empty();
+      },
+      screen);
+  if (!ended) return -1;
+  for (const std::string& line : screen) {
+    if (const std::size_t at = line.find("EXIT="); at != std::string::npos) {
+      return std::stoi(line.substr(at + 5));
+    }
+  }
+  return -1;
+}
+
+bool ProgramRun::modes_restored() const {
+  // The window's size is not a mode: a test that resizes the pane changes it.
+  static const std::regex size("rows [0-9]+; columns [0-9]+;");
+  const std::string before = std::regex_replace(read_text(session_.folder() + "/stty.before"), size, "");
+  const std::string after = std::regex_replace(read_text(session_.folder() + "/stty.after"), size, "");
+  return !before.empty() && before == after;
+}
+
+std::vector<PortWrite> ProgramRun::port_log() const {
+  std::vector<PortWrite> writes;
+  std::istringstream text(read_text(session_.folder() + "/port.log"));
+  for (std::string line; std::getline(text, line);) {
+    std::istringstream fields(line);
+    PortWrite write{0, '?', -1};
+    std::string value;
+    fields >> write.ns >> write.port >> value;
+    if (!value.empty()) write.value = std::stoi(value, nullptr, 16);
+    writes.push_back(write);
+  }
+  return writes;
+}
+
+}  // namespace sb::tmux

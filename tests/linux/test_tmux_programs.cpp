@@ -1,0 +1,189 @@
+// Every program as an operator runs it, in a tmux pane of 80 x 30: the console drawn with its
+// banner and boxes, keys acting on the panel and on the virtual board drawn below, "x" giving
+// the shell prompt back with the terminal's modes as they were.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <thread>
+
+#include "program_runs.h"
+
+namespace sb::tmux {
+namespace {
+
+constexpr int pane_columns = 80;
+constexpr int pane_rows = 30;
+const std::string board_label = "Virtual board:";
+
+struct ConsoleProgram {
+  const char* name;
+  const char* banner_version;
+  const char* limit_label;  // at (38, 14)
+  int positions;
+  int home_units;      // the board position of the home points' units
+  int minute_units;    // the board position of the minute's units in the time of day
+};
+
+void PrintTo(const ConsoleProgram& program, std::ostream* out) { *out << program.name; }
+
+class ConsoleRun : public testing::TestWithParam<ConsoleProgram> {};
+
+// The time of day as the time-of-day frame puts it on the board: minute units, minute tens
+// with the point, hour units, for now and for the minute before (the clock may just have turned).
+std::vector<std::vector<std::string>> time_of_day_digits() {
+  std::vector<std::vector<std::string>> candidates;
+  const time_t now = std::time(nullptr);
+  for (time_t at : {now, now - 60}) {
+    std::tm parts{};
+    gmtime_r(&at, &parts);  // the pane runs with TZ=UTC0
+    candidates.push_back({std::to_string(parts.tm_min % 10), std::to_string(parts.tm_min / 10) + ".",
+                          std::to_string(parts.tm_hour % 10)});
+  }
+  return candidates;
+}
+
+TEST_P(ConsoleRun, DrawsTheConsoleTakesKeysAndGivesTheTerminalBack) {
+  const ConsoleProgram& p = GetParam();
+  Session session(pane_columns, pane_rows);
+  ProgramRun run(session, p.name);
+  Screen screen;
+
+  const std::string banner = std::string(" KVARDEL , PC V") + p.banner_version;
+  ASSERT_TRUE(session.wait_for([&](const Screen& s) { return columns(s, 25, 1, 18) == banner; },
+                               screen))
+      << testing::PrintToString(screen);
+  EXPECT_EQ(columns(screen, 1, 1, 8), " D\u00e1tum: ");
+  EXPECT_EQ(columns(screen, 1, 62, 6), "Ido ->");
+  EXPECT_EQ(columns(screen, 2, 1, 3), "\u2554\u2550\u2550");
+  EXPECT_EQ(columns(screen, 4, 36, 3), "\u2554\u2550\u2550");
+  EXPECT_EQ(columns(screen, 14, 38, 7), p.limit_label);
+  EXPECT_EQ(columns(screen, 20, 30, 23), "F1      +1 pont      F5");
+  // The board shows the match from the first tick on.
+  EXPECT_TRUE(session.wait_for(
+      [&](const Screen& s) {
+        const std::vector<std::string> board = read_board(s, board_label, p.positions);
+        return board.size() == static_cast<std::size_t>(p.positions) &&
+               board[p.home_units - 1] == "0";
+      },
+      screen))
+      << testing::PrintToString(screen);
+
+  // The first key is only tested for "x"; F1 then adds a point, on the panel and the board.
+  session.press({"a", "F1"});
+  EXPECT_TRUE(session.wait_for(
+      [&](const Screen& s) {
+        return columns(s, 12, 19, 3) == "  1" &&
+               read_board(s, board_label, p.positions)[p.home_units - 1] == "1";
+      },
+      screen))
+      << testing::PrintToString(screen);
+
+  // Space starts the clock: the indicator turns and the clock moves; space again stops it.
+  const std::string clock_at_start = columns(screen, 5, 38, 7);
+  session.press({"Space"});
+  EXPECT_TRUE(session.wait_for(
+      [&](const Screen& s) {
+        return columns(s, 5, 19, 3) == "\u2588\u2588\u2588" && columns(s, 5, 58, 3) == "---" &&
+               columns(s, 5, 38, 7) != clock_at_start;
+      },
+      screen))
+      << testing::PrintToString(screen);
+  session.press({"Space"});
+  EXPECT_TRUE(session.wait_for(
+      [&](const Screen& s) {
+        return columns(s, 5, 19, 3) == "---" && columns(s, 5, 58, 3) == "\u2588\u2588\u2588";
+      },
+      screen));
+
+  // "p", "2", "9": the minutes dialog sets 29.
+  session.press({"p", "2", "9"});
+  EXPECT_TRUE(session.wait_for([&](const Screen& s) { return columns(s, 5, 38, 2) == "29"; },
+                               screen))
+      << testing::PrintToString(screen);
+
+  // "i" with the clock stopped: the board shows the time of day.
+  session.press({"i"});
+  const auto candidates = time_of_day_digits();
+  EXPECT_TRUE(session.wait_for(
+      [&](const Screen& s) {
+        const std::vector<std::string> board = read_board(s, board_label, p.positions);
+        const std::vector<std::string> shown(board.begin() + p.minute_units - 1,
+                                             board.begin() + p.minute_units + 2);
+        return shown == candidates[0] || shown == candidates[1];
+      },
+      screen))
+      << testing::PrintToString(screen);
+
+  session.press({"x"});
+  EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
+  EXPECT_TRUE(run.modes_restored());
+  EXPECT_FALSE(contains(screen, "KVARDEL"));
+  EXPECT_TRUE(session.wait_for([](const Screen& s) { return last_line(s) == "$"; }, screen))
+      << testing::PrintToString(screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ConsoleRun,
+    testing::Values(ConsoleProgram{"countdown-console", "1.2", "Tamadas", 12, 8, 2},
+                    ConsoleProgram{"countup-console", "2.0", " Hatar ", 12, 8, 2},
+                    ConsoleProgram{"countup-horn-console", "2.2", " Hatar ", 12, 8, 2},
+                    ConsoleProgram{"countup-11-console", "2.2", " Hatar ", 11, 7, 1}),
+    [](const testing::TestParamInfo<ConsoleProgram>& param) {
+      std::string name = param.param.name;
+      for (char& c : name) c = c == '-' ? '_' : c;
+      return name;
+    });
+
+TEST(LampTestRun, DrawsNothingAndEndsOnX) {
+  Session session(pane_columns, pane_rows);
+  ProgramRun run(session, "lamp-test", {"--speaker none", false, ""});
+  ASSERT_GT(run.pid(), 0);
+  Screen screen;
+  // Keys other than "x" do nothing; nothing is drawn, before or after them.
+  session.press({"a", "Space", "F1", "Enter"});
+  ASSERT_TRUE(session.wait_for([](const Screen&) { return true; }, screen));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen = session.capture();
+  EXPECT_FALSE(contains(screen, "EXIT="));
+  EXPECT_FALSE(contains(screen, board_label));
+  std::size_t written_rows = 0;
+  for (const std::string& line : screen) written_rows += line.empty() ? 0 : 1;
+  EXPECT_LE(written_rows, 2u) << testing::PrintToString(screen);  // the command line alone
+  session.press({"x"});
+  EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
+  EXPECT_TRUE(run.modes_restored());
+}
+
+TEST(LampTestRun, ShowBoardDrawsTheLampFrame) {
+  Session session(pane_columns, pane_rows);
+  ProgramRun run(session, "lamp-test", {"--show-board --speaker none", false, ""});
+  Screen screen;
+  // Glyph 8 on all eleven positions; the points stay dark in this frame.
+  const std::vector<std::string> all_lit(11, "8");
+  EXPECT_TRUE(session.wait_for(
+      [&](const Screen& s) { return read_board(s, board_label, 11) == all_lit; }, screen))
+      << testing::PrintToString(screen);
+  session.press({"x"});
+  EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
+  EXPECT_TRUE(run.modes_restored());
+}
+
+TEST(SmallTerminal, ShowsTheSizeItNeedsAndRedrawsWhenResized) {
+  Session session(70, 20);
+  ProgramRun run(session, "countup-console", {"--speaker none", false, ""});
+  Screen screen;
+  EXPECT_TRUE(session.wait_for(
+      [](const Screen& s) { return contains(s, "70 x 20") && contains(s, "80 x 25"); }, screen))
+      << testing::PrintToString(screen);
+  session.resize(80, 25);
+  EXPECT_TRUE(session.wait_for(
+      [](const Screen& s) { return columns(s, 25, 1, 18) == " KVARDEL , PC V2.0"; }, screen))
+      << testing::PrintToString(screen);
+  session.press({"x"});
+  EXPECT_EQ(run.wait_exit_status(screen), 0);
+  EXPECT_TRUE(run.modes_restored());
+}
+
+}  // namespace
+}  // namespace sb::tmux

@@ -1,0 +1,195 @@
+#include "tmux_session.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace sb::tmux {
+namespace {
+
+std::atomic<int> sessions{0};
+
+// Splits UTF-8 text into code points, each kept as its bytes.
+std::vector<std::string> code_points(const std::string& line) {
+  std::vector<std::string> points;
+  for (std::size_t i = 0; i < line.size();) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    points.push_back(line.substr(i, length));
+    i += length;
+  }
+  return points;
+}
+
+char at(const std::string& line, std::size_t column) {
+  return column < line.size() ? line[column] : ' ';
+}
+
+// Segment letters a..g as bits 0..6.
+int segments_at(const Screen& screen, std::size_t row, std::size_t column) {
+  const std::string top = row < screen.size() ? screen[row] : "";
+  const std::string middle = row + 1 < screen.size() ? screen[row + 1] : "";
+  const std::string bottom = row + 2 < screen.size() ? screen[row + 2] : "";
+  int bits = 0;
+  if (at(top, column + 1) == '_') bits |= 1 << 0;     // a
+  if (at(middle, column + 2) == '|') bits |= 1 << 1;  // b
+  if (at(bottom, column + 2) == '|') bits |= 1 << 2;  // c
+  if (at(bottom, column + 1) == '_') bits |= 1 << 3;  // d
+  if (at(bottom, column) == '|') bits |= 1 << 4;      // e
+  if (at(middle, column) == '|') bits |= 1 << 5;      // f
+  if (at(middle, column + 1) == '_') bits |= 1 << 6;  // g
+  return bits;
+}
+
+std::string digit_of(int bits) {
+  // The usual seven-segment digits, with both common forms of 6, 7 and 9.
+  struct Form {
+    int bits;
+    const char* digit;
+  };
+  constexpr int a = 1, b = 2, c = 4, d = 8, e = 16, f = 32, g = 64;
+  constexpr std::array<Form, 14> forms = {{
+      {a | b | c | d | e | f, "0"}, {b | c, "1"}, {a | b | d | e | g, "2"},
+      {a | b | c | d | g, "3"}, {b | c | f | g, "4"}, {a | c | d | f | g, "5"},
+      {a | c | d | e | f | g, "6"}, {c | d | e | f | g, "6"}, {a | b | c, "7"},
+      {a | b | c | f, "7"}, {a | b | c | d | e | f | g, "8"}, {a | b | c | d | f | g, "9"},
+      {a | b | c | f | g, "9"}, {0, " "},
+  }};
+  for (const Form& form : forms) {
+    if (form.bits == bits) return form.digit;
+  }
+  return "?";
+}
+
+}  // namespace
+
+std::string shell_output(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+Session::Session(int columns, int rows) {
+  socket_ = "sb-test-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
+  char folder[] = "/tmp/sb-tmux-XXXXXX";
+  folder_ = mkdtemp(folder);
+  const char* path = std::getenv("PATH");
+  const std::string shell = "env -i PATH=" + quoted(path != nullptr ? path : "/usr/bin:/bin") +
+                            " HOME=" + folder_ + " TERM=screen LANG=C.UTF-8 TZ=UTC0 PS1='$ '" +
+                            " bash --norc --noprofile -i";
+  tmux("-f /dev/null new-session -d -s main -x " + std::to_string(columns) + " -y " +
+       std::to_string(rows) + " " + quoted(shell));
+  Screen screen;
+  wait_for([](const Screen& s) { return contains(s, "$"); }, screen);
+}
+
+Session::~Session() {
+  tmux("kill-server");
+  shell_output("rm -rf " + quoted(folder_));
+}
+
+std::string Session::tmux(const std::string& arguments) const {
+  return shell_output("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+}
+
+void Session::type_line(const std::string& command) {
+  tmux("send-keys -t main -l " + quoted(command));
+  tmux("send-keys -t main Enter");
+}
+
+void Session::press(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) tmux("send-keys -t main " + quoted(key));
+}
+
+Screen Session::capture() const {
+  Screen screen;
+  std::istringstream text(tmux("capture-pane -p -t main"));
+  for (std::string line; std::getline(text, line);) screen.push_back(line);
+  return screen;
+}
+
+bool Session::wait_for(const std::function<bool(const Screen&)>& test, Screen& out,
+                       std::chrono::milliseconds patience) const {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (true) {
+    out = capture();
+    if (test(out)) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+}
+
+pid_t Session::server_pid() const {
+  return static_cast<pid_t>(std::stol("0" + tmux("display-message -p -t main '#{pid}'")));
+}
+
+void Session::kill_pane() { tmux("kill-pane -t main"); }
+
+void Session::resize(int columns, int rows) {
+  tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+std::string columns(const Screen& screen, int row, int first_column, int count) {
+  if (row < 1 || row > static_cast<int>(screen.size())) return {};
+  const std::vector<std::string> points = code_points(screen[static_cast<std::size_t>(row - 1)]);
+  std::string text;
+  for (int c = first_column; c < first_column + count; ++c) {
+    text += c - 1 < static_cast<int>(points.size()) ? points[static_cast<std::size_t>(c - 1)] : " ";
+  }
+  return text;
+}
+
+bool contains(const Screen& screen, const std::string& text) {
+  for (const std::string& line : screen) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string last_line(const Screen& screen) {
+  for (auto line = screen.rbegin(); line != screen.rend(); ++line) {
+    if (line->find_first_not_of(' ') != std::string::npos) return *line;
+  }
+  return {};
+}
+
+std::vector<std::string> read_board(const Screen& screen, const std::string& label,
+                                    int positions) {
+  std::vector<std::string> shown_positions;
+  for (std::size_t row = 0; row < screen.size(); ++row) {
+    if (screen[row].rfind(label, 0) != 0) continue;
+    const std::size_t art = row + 1;
+    for (std::size_t column = 0; column < static_cast<std::size_t>(positions) * 4; column += 4) {
+      std::string shown = digit_of(segments_at(screen, art, column));
+      if (art + 2 < screen.size() && at(screen[art + 2], column + 3) == '.') shown += ".";
+      shown_positions.push_back(shown);
+    }
+    break;
+  }
+  return shown_positions;
+}
+
+}  // namespace sb::tmux

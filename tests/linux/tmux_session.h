@@ -1,0 +1,65 @@
+#pragma once
+// A terminal for end-to-end tests: a detached tmux server of the test's own with one pane of a
+// fixed size running a plain shell, read with capture-pane and typed into with send-keys.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sb::tmux {
+
+using Screen = std::vector<std::string>;  // the pane's rows, top first
+
+class Session {
+ public:
+  Session(int columns, int rows);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Types a command line into the shell and presses Enter.
+  void type_line(const std::string& command);
+  // Presses keys by tmux's names: "F1", "Space", "x", "Enter".
+  void press(const std::vector<std::string>& keys);
+  Screen capture() const;
+  // Captures until the screen satisfies the test or the time is up; the last capture in out.
+  bool wait_for(const std::function<bool(const Screen&)>& test, Screen& out,
+                std::chrono::milliseconds patience = std::chrono::milliseconds(5000)) const;
+  pid_t server_pid() const;
+  void kill_pane();
+  void resize(int columns, int rows);
+
+  // A folder of the session's own for the files a test writes.
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string tmux(const std::string& arguments) const;
+
+  std::string socket_;
+  std::string folder_;
+};
+
+// Runs a shell command, returns its standard output.
+std::string shell_output(const std::string& command);
+// The text of a file, empty if it is not there.
+std::string read_text(const std::string& path);
+// Single quotes for the shell.
+std::string quoted(const std::string& text);
+
+// The text of a screen row (1-based columns), as many characters as asked; code points, not
+// bytes, so box drawing counts one column each.
+std::string columns(const Screen& screen, int row, int first_column, int count);
+bool contains(const Screen& screen, const std::string& text);
+// The last row that is not empty.
+std::string last_line(const Screen& screen);
+
+// The board's drawing under a label row: what each position shows, as a digit or blank and a
+// trailing "." for the point ("8.", "1", " "), or "?" for a pattern that is not a digit. Empty
+// when the label is not on the screen.
+std::vector<std::string> read_board(const Screen& screen, const std::string& label,
+                                    int positions);
+
+}  // namespace sb::tmux
