@@ -33,6 +33,7 @@ void count_down_game_clock(CountdownState& state) {
     state.minutes = minus(state.minutes, 1);
   }
   if (state.minutes < 0) {
+    // The step was longer than the time left: stop at zero, where the end test fires.
     state.minutes = 0;
     state.seconds = 0;
     state.hundredths = 0;
@@ -47,6 +48,7 @@ void count_down_attack_clock(CountdownState& state) {
     state.attack_seconds = minus(state.attack_seconds, 1);
   }
   if (state.attack_seconds < 0) {
+    // The step was longer than the time left: stop at zero, where the expiry test fires.
     state.attack_seconds = 0;
     state.attack_hundredths = 0;
   }
