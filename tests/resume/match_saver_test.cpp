@@ -81,6 +81,7 @@ TEST(MatchSaver, LeavesTheFileAloneWhileTheRecordStaysTheSame) {
   for (int tick = 0; tick < 30; ++tick) publish(channel, values_a);
   publish(channel, values_b);
   ASSERT_TRUE(file_comes_to_hold(dir / "m", expected(values_b, false)));
+  saver.finish(false);  // the thread has ended: its count is complete; B needs no final save
   EXPECT_EQ(saver.report().writes, 2U);
 }
 
