@@ -30,6 +30,7 @@ CheckedRun::CheckedRun(const ProgramInfo& program)
     if (std::string fault = check_port_byte(byte); !fault.empty()) fail(fault);
   });
   if (shape_ == nullptr) fail(std::string("no frame shape is known for ") + program.name);
+  clock_mode_field_ = find_field(record(), "clock_mode");
 }
 
 void CheckedRun::fail(const std::string& fault) {
@@ -73,7 +74,9 @@ void CheckedRun::check_fields() {
 
 void CheckedRun::check_tick(const std::vector<uint8_t>& writes) {
   if (shape_ != nullptr) {
-    const bool clock_mode = has_field("clock_mode") && field("clock_mode") != 0;
+    const RecordView view = record();
+    const bool clock_mode =
+        clock_mode_field_ != nullptr && read_field(view.record, *clock_mode_field_) != 0;
     if (std::string fault = check_tick_writes(writes, shape_->tick(clock_mode)); !fault.empty()) {
       fail(fault);
     }

@@ -62,6 +62,7 @@ class CheckedRun {
   void check_fields();
 
   const EditionShape* shape_;
+  const RecordField* clock_mode_field_ = nullptr;
   SimPlatform sim_;
   CheckingPlatform checking_;
   std::unique_ptr<ProgramInstance> instance_;

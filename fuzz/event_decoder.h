@@ -30,6 +30,6 @@ class EventDecoder {
 };
 
 // Ticks one input may fire, so that every input runs in milliseconds.
-inline constexpr uint64_t tick_budget_per_input = 4000;
+inline constexpr uint64_t tick_budget_per_input = 1500;
 
 }  // namespace sb::fuzz

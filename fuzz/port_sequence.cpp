@@ -10,7 +10,6 @@ constexpr uint8_t clock_bit = 0x04;
 constexpr uint8_t aux_bit = 0x08;
 constexpr uint8_t load_bit = 0x10;
 constexpr uint8_t unused_bits = 0xE0;
-constexpr int bits_per_slot = 8;
 constexpr int scan_pulses = 8;
 
 std::string hex(uint8_t byte) {
@@ -46,10 +45,10 @@ class TickReader {
   }
 
  private:
-  bool take(uint8_t& byte, const std::string& what) {
+  bool take(uint8_t& byte, const char* what) {
     if (!fault_.empty()) return false;
     if (next_ >= writes_.size()) {
-      fault_ = "the tick ended after " + std::to_string(writes_.size()) + " writes, missing " + what;
+      take_past_end(what);
       return false;
     }
     byte = writes_[next_++];
@@ -57,32 +56,53 @@ class TickReader {
   }
 
   void fail(const std::string& what, uint8_t byte) {
+    if (!fault_.empty()) return;
     fault_ = what + ": " + hex(byte) + " at write " + std::to_string(next_);
   }
 
-  void latch_step(bool high, const std::string& what) {
+  void latch_step(bool high, const char* what) {
     uint8_t byte = 0;
     if (!take(byte, what)) return;
     if (((byte & latch_bit) != 0) != high || (byte & (clock_bit | load_bit)) != 0) fail(what, byte);
   }
 
+  // Where a clock pulse belongs, put into words only when it is at fault.
+  struct Pulse {
+    const char* part;  // "slot" or "keypad clock pulse"
+    int number;
+    int bit;  // -1 for the keypad's pulses
+  };
+
+  static std::string describe(const Pulse& pulse) {
+    std::string text = pulse.part + std::string(" ") + std::to_string(pulse.number);
+    if (pulse.bit >= 0) text += " bit " + std::to_string(pulse.bit);
+    return text;
+  }
+
   // One rise and fall of the shift clock; the fall keeps every other line as the rise had it.
-  void clock_pulse(bool latch_high, const std::string& what) {
-    uint8_t rise = 0;
-    uint8_t fall = 0;
-    if (!take(rise, what)) return;
-    if ((rise & clock_bit) == 0 || ((rise & latch_bit) != 0) != latch_high) {
-      fail(what + " does not raise the shift clock with the latch as it stands", rise);
+  void clock_pulse(bool latch_high, const Pulse& pulse) {
+    if (!fault_.empty()) return;
+    if (next_ + 2 > writes_.size()) {
+      take_past_end(describe(pulse));
       return;
     }
-    if (!take(fall, what)) return;
-    if (fall != (rise & ~clock_bit)) fail(what + " does not lower only the shift clock", fall);
+    const uint8_t rise = writes_[next_++];
+    if ((rise & clock_bit) == 0 || ((rise & latch_bit) != 0) != latch_high) {
+      fail(describe(pulse) + " does not raise the shift clock with the latch as it stands", rise);
+      return;
+    }
+    const uint8_t fall = writes_[next_++];
+    if (fall != (rise & ~clock_bit)) {
+      fail(describe(pulse) + " does not lower only the shift clock", fall);
+    }
+  }
+
+  void take_past_end(const std::string& what) {
+    fault_ = "the tick ended after " + std::to_string(writes_.size()) + " writes, missing " + what;
   }
 
   void slot_bits(int slot) {
-    for (int bit = 0; bit < bits_per_slot && fault_.empty(); ++bit) {
-      clock_pulse(false, "slot " + std::to_string(slot) + " bit " + std::to_string(7 - bit));
-    }
+    for (int bit = 7; bit >= 0 && fault_.empty(); --bit) clock_pulse(false, {"slot", slot, bit});
   }
 
   void keypad_scan(bool latch_high) {
@@ -99,7 +119,7 @@ class TickReader {
       return;
     }
     for (int pulse = 1; pulse <= scan_pulses && fault_.empty(); ++pulse) {
-      clock_pulse(latch_high, "keypad clock pulse " + std::to_string(pulse));
+      clock_pulse(latch_high, {"keypad clock pulse", pulse, -1});
     }
   }
 
