@@ -137,12 +137,27 @@ struct Cycle {
   }
 };
 
+// Hundredths of a second from one moment to a later one, rounded down.
+int32_t hundredths_between(Clock::time_point from, Clock::time_point to) {
+  return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count() / 10);
+}
+
+// When the test typed the keys, and in a long cycle when it saw the file hold the last state
+// with the clock running, then waited more than a second before the kill.
+struct CycleTimes {
+  Clock::time_point typed;
+  std::optional<Clock::time_point> seen_running;
+  Clock::time_point killed;
+};
+
 // The file after the kill must hold one of the cycle's states that lasted into the last second
 // before the kill (in a long cycle only the last state), with the clock stopped at that state's
-// value or run for no longer than since the space bar was typed (plus the one tick step that a
-// start may count) and, in a long cycle, for no less than that time less one second.
+// value, or running: for no longer than since the keys were typed (plus the one tick step that a
+// start may count), and in a long cycle for no less than the time from when the file was seen
+// with the clock running to the kill, less one second and a tick step.
 void expect_record_of_last_second(const Edition& edition, Fields now, Cycle& cycle,
-                                  bool long_cycle, int32_t typed_to_kill_hundredths) {
+                                  const CycleTimes& times) {
+  const bool long_cycle = times.seen_running.has_value();
   std::optional<std::size_t> found;
   for (std::size_t k = long_cycle ? cycle.states.size() - 1 : 0; k < cycle.states.size(); ++k) {
     if (same_tracked(now, cycle.states[k])) found = k;
@@ -151,27 +166,30 @@ void expect_record_of_last_second(const Edition& edition, Fields now, Cycle& cyc
                                  << "\nexpected: " << describe(cycle.states.back());
   const int32_t ran =
       edition.clock_direction * (clock_value(now) - clock_value(cycle.states[*found]));
-  constexpr int32_t start_step = 7;
-  const int32_t most = typed_to_kill_hundredths + start_step;
+  constexpr int32_t tick_step = 7;  // hundredths, with the rounding of two clock reads
   if (now["running"] == 0) {
     EXPECT_FALSE(long_cycle) << "the running clock was not saved: " << describe(now);
     EXPECT_EQ(ran, 0) << describe(now);
     return;
   }
   EXPECT_GE(ran, 0) << describe(now);
-  EXPECT_LE(ran, most) << describe(now);
-  // Slack for the keys to reach the program, and for the 100 ms beep of the period key, which
-  // holds the key loop before it reads the space bar.
-  const int32_t latency = 15 + (cycle.period_key ? 10 : 0);
+  EXPECT_LE(ran, hundredths_between(times.typed, times.killed) + tick_step) << describe(now);
   if (long_cycle) {
-    EXPECT_GE(ran, typed_to_kill_hundredths - 100 - latency) << describe(now);
+    EXPECT_GE(ran, hundredths_between(*times.seen_running, times.killed) - 100 - tick_step)
+        << describe(now);
   }
 }
 
-std::optional<Fields> wait_for_first_save(const std::filesystem::path& file, std::string& error) {
+// Waits until the file holds a whole match whose fields satisfy the test.
+template <typename Test>
+std::optional<Fields> wait_for_save(const std::filesystem::path& file, Test test) {
   const auto give_up = Clock::now() + start_patience;
+  std::string error;
   while (Clock::now() < give_up) {
-    if (const std::optional<SavedMatch> match = read_match(file, error)) return fields_of(*match);
+    if (const std::optional<SavedMatch> match = read_match(file, error)) {
+      Fields fields = fields_of(*match);
+      if (test(fields)) return fields;
+    }
     std::this_thread::sleep_for(2ms);
   }
   return std::nullopt;
@@ -194,9 +212,8 @@ TEST_P(KillAndResume, EveryStartFindsTheRecordOfTheLastSecondBeforeTheKill) {
     PtyProgram program(edition.path, program_arguments(file));
     ASSERT_TRUE(program.wait_for_output(saved ? resumed_notice : console_banner, start_patience))
         << program.output();
-    std::string error;
-    if (!saved) saved = wait_for_first_save(file, error);  // the edition's start values
-    ASSERT_TRUE(saved.has_value()) << error;
+    if (!saved) saved = wait_for_save(file, [](Fields&) { return true; });  // the start values
+    ASSERT_TRUE(saved.has_value());
 
     Cycle cycle;
     cycle.states.push_back(*saved);
@@ -208,20 +225,28 @@ TEST_P(KillAndResume, EveryStartFindsTheRecordOfTheLastSecondBeforeTheKill) {
       cycle.step(key.keys, [&](Fields& m) { return (m[key.field] = (m[key.field] + 1) % count), true; });
     }
     const bool long_cycle = round % 25 == 24;
-    const auto typed = Clock::now();
+    CycleTimes times;
+    times.typed = Clock::now();
     program.type(cycle.keys + " ");  // then StartStop
-    std::this_thread::sleep_for(long_cycle ? 1300ms : std::chrono::milliseconds(short_wait_ms(random)));
-    const auto killed = Clock::now();
+    if (long_cycle) {
+      Fields last = cycle.states.back();
+      last["running"] = 1;
+      ASSERT_TRUE(wait_for_save(file, [&](Fields& m) { return m["running"] == 1 && same_tracked(m, last); }));
+      times.seen_running = Clock::now();
+      std::this_thread::sleep_for(1100ms);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(short_wait_ms(random)));
+    }
+    times.killed = Clock::now();
     program.kill_hard();
 
+    std::string error;
     const std::optional<SavedMatch> match = read_match(file, error);
     ASSERT_TRUE(match.has_value()) << "torn or missing file: " << error;
     EXPECT_EQ(match->program, edition.name);
     EXPECT_FALSE(match->ended);
     const Fields now = fields_of(*match);
-    const auto typed_to_kill = std::chrono::duration_cast<std::chrono::milliseconds>(killed - typed);
-    expect_record_of_last_second(edition, now, cycle, long_cycle,
-                                 static_cast<int32_t>(typed_to_kill.count() / 10));
+    expect_record_of_last_second(edition, now, cycle, times);
     if (::testing::Test::HasFatalFailure()) return;
     saved = now;
   }
