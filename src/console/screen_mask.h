@@ -16,7 +16,6 @@ inline constexpr uint8_t colour_black = 0;
 inline constexpr uint8_t colour_blue = 1;
 inline constexpr uint8_t colour_green = 2;
 inline constexpr uint8_t colour_red = 4;
-inline constexpr uint8_t colour_light_grey = 7;
 inline constexpr uint8_t colour_white = 15;
 
 // Clears the screen, writes the frame rows, the banner, the boxes, their labels and the key

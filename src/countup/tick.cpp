@@ -15,6 +15,11 @@ HornNotice horn_notice(const CountupState& state, const CountupEdition& edition)
   return state.horn_enabled == 0 ? HornNotice::shown : HornNotice::hidden;
 }
 
+// The keypad scan, its event byte and the action, inside the tick.
+void countup_keypad_step(Countup& countup) {
+  apply_keypad_event(countup, keypad_step(countup.link, countup.state.keypad_prev));
+}
+
 }  // namespace
 
 PanelView countup_panel_view(const CountupState& state, const CountupEdition& edition) {
@@ -30,10 +35,6 @@ PanelView countup_panel_view(const CountupState& state, const CountupEdition& ed
   view.box_value = state.limit_minutes;
   view.running = state.running;
   return view;
-}
-
-void countup_keypad_step(Countup& countup) {
-  apply_keypad_event(countup, keypad_step(countup.link, countup.state.keypad_prev));
 }
 
 void countup_tick(Countup& countup) {

@@ -10,9 +10,6 @@ namespace sb {
 // The panel fields of the count-up editions.
 PanelView countup_panel_view(const CountupState& state, const CountupEdition& edition);
 
-// The keypad scan, its event byte and the action, inside the tick.
-void countup_keypad_step(Countup& countup);
-
 // One tick. The platform holds the tick lock around it.
 void countup_tick(Countup& countup);
 

@@ -88,7 +88,8 @@ TEST_P(KeypadStart, ShowsInTheFrameOfItsEdition) {
 
 INSTANTIATE_TEST_SUITE_P(Editions, KeypadStart,
                          ::testing::Values(ShowsCase{"countup-horn-console", true},
-                                           ShowsCase{"countup-console", false}));
+                                           ShowsCase{"countup-console", false}),
+                         testing::ByProgram());
 
 // A data-port byte for every line change of a tick, with the status reads of the keypad scan.
 struct TickBytesCase {
@@ -136,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Editions, TickBytes,
                              TickBytesCase{"countup-horn-console", 2 + 16 * 12 + 18, 8, 1,
                                            scan_bytes(0x11, 0x01, 0x05)},
                              // no keypad; the latch goes low again after the frame
-                             TickBytesCase{"countup-11-console", 3 + 16 * 11, 0, 0, {}}));
+                             TickBytesCase{"countup-11-console", 3 + 16 * 11, 0, 0, {}}),
+                         testing::ByProgram());
 
 TEST(ElevenPositions, EndFrameRelatchesLow) {
   SimRun run("countup-11-console", start + "tick\ntick\n");
@@ -209,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExtraBitsCase{"countup-console", "F8", 0x00},     // 1: 0x12, ends in 0
                       ExtraBitsCase{"countup-console", "F8 F8", 0xFF},  // 2: 0x3D, ends in 1
                       ExtraBitsCase{"countup-horn-console", "F8", 0x00},
-                      ExtraBitsCase{"countup-horn-console", "F8 F8", 0xFF}));
+                      ExtraBitsCase{"countup-horn-console", "F8 F8", 0xFF}),
+    testing::ByProgram());
 
 }  // namespace
 }  // namespace sb

@@ -74,7 +74,8 @@ TEST_P(StartScreen, MaskBannerDateTimeAndColours) {
 INSTANTIATE_TEST_SUITE_P(Editions, StartScreen,
                          ::testing::Values(StartScreenCase{"countup-console", "2.0", false},
                                            StartScreenCase{"countup-horn-console", "2.2", true},
-                                           StartScreenCase{"countup-11-console", "2.2", true}));
+                                           StartScreenCase{"countup-11-console", "2.2", true}),
+                         testing::ByProgram());
 
 struct FirstStartCase {
   const char* program;
@@ -95,7 +96,8 @@ TEST_P(FirstStart, ShowsOneSecondAfterTheFirstRunningTick) {
 INSTANTIATE_TEST_SUITE_P(Editions, FirstStart,
                          ::testing::Values(FirstStartCase{"countup-console", 2},
                                            FirstStartCase{"countup-horn-console", 2},
-                                           FirstStartCase{"countup-11-console", 1}));
+                                           FirstStartCase{"countup-11-console", 1}),
+                         testing::ByProgram());
 
 struct CarryCase {
   int running_ticks;  // ticks of 10 hundredths after the restart in half 2

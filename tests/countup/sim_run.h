@@ -88,6 +88,20 @@ class SimRun {
   std::string errors_;
 };
 
+// A test name from a program name: "countup-console" gives "countup_console".
+inline std::string program_test_name(std::string name) {
+  for (char& c : name) c = c == '-' ? '_' : c;
+  return name;
+}
+
+// Names a parameterised case by the program it runs.
+struct ByProgram {
+  template <typename Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& param_info) const {
+    return program_test_name(param_info.param.program) + "_" + std::to_string(param_info.index);
+  }
+};
+
 // The data-port bytes among some trace lines.
 inline std::vector<uint8_t> data_bytes(const std::vector<std::string>& lines) {
   std::vector<uint8_t> bytes;
