@@ -122,5 +122,14 @@ TEST(ResumeSession, StartsTheProgramFromTheFileOnlyWhenItHoldsAnOpenMatch) {
   }
 }
 
+TEST(ResumeSession, WarnsBeforeTheStartWhenTheFileCannotBeSaved) {
+  ScratchDirectory dir;
+  ScreenPlatform platform;
+  SnapshotChannel channel;
+  FakeProgram program;
+  ResumeSession session(dir / "gone" / "m", fake_program, program.view(), platform, channel, now);
+  EXPECT_THAT(session.notes(), ::testing::Contains(HasSubstr("the match will not be saved")));
+}
+
 }  // namespace
 }  // namespace sb

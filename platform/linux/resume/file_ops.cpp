@@ -48,6 +48,11 @@ std::string write_all(int fd, const std::string& text, const std::filesystem::pa
   return {};
 }
 
+std::filesystem::path folder_of(const std::filesystem::path& file) {
+  std::filesystem::path folder = file.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
 std::string utc_stamp(std::time_t now) {
   std::tm parts{};
   gmtime_r(&now, &parts);
@@ -94,11 +99,16 @@ std::string write_file_atomically(const std::filesystem::path& file,
   if (!out.close_now()) return failure("cannot close", temp, errno);
   if (std::rename(temp.c_str(), file.c_str()) != 0) return failure("cannot rename", temp, errno);
 
-  std::filesystem::path directory = file.parent_path();
-  if (directory.empty()) directory = ".";
+  const std::filesystem::path directory = folder_of(file);
   FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return failure("cannot open", directory, errno);
   if (::fsync(dir.get()) != 0) return failure("cannot sync", directory, errno);
+  return {};
+}
+
+std::string check_writable_folder(const std::filesystem::path& file) {
+  const std::filesystem::path folder = folder_of(file);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return failure("cannot write in", folder, errno);
   return {};
 }
 

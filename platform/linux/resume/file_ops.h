@@ -21,6 +21,10 @@ ReadResult read_text_file(const std::filesystem::path& file);
 std::string write_file_atomically(const std::filesystem::path& file,
                                   const std::filesystem::path& temp, const std::string& text);
 
+// Why file cannot be written where it is (its folder missing or not writable); empty when it
+// can.
+std::string check_writable_folder(const std::filesystem::path& file);
+
 struct SetAsideResult {
   std::filesystem::path moved_to;  // empty when the file could not be moved
   std::string error;

@@ -1,5 +1,6 @@
 #include "resume_session.h"
 
+#include "file_ops.h"
 #include "record_restore.h"
 
 namespace sb {
@@ -11,7 +12,11 @@ ResumeSession::ResumeSession(std::filesystem::path file, std::string program, Re
       record_(record),
       platform_(platform),
       channel_(channel),
-      decision_(decide_start(file_, program_, record_.fields, now)) {}
+      decision_(decide_start(file_, program_, record_.fields, now)) {
+  if (const std::string error = check_writable_folder(file_); !error.empty()) {
+    decision_.notes.push_back("the match will not be saved: " + error);
+  }
+}
 
 void ResumeSession::attach(ProgramDefinition& definition) {
   definition.after_start_values = &ResumeSession::after_start_values;
