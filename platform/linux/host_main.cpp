@@ -124,6 +124,7 @@ class LinuxHost {
       // ---- ... and stop here when the terminal could not be taken. ----
       stop_web_view(web_);
       stop_resume(resume_, context_);
+      platform_.close_port(nullptr);  // nothing was written; the claim is given back
       std::fprintf(stderr, "%s: %s\n", info_.name, error.c_str());
       return exit_terminal_failed;
     }

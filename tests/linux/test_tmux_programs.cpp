@@ -70,7 +70,8 @@ TEST_P(ConsoleRun, DrawsTheConsoleTakesKeysAndGivesTheTerminalBack) {
       << testing::PrintToString(screen);
 
   // The first key is only tested for "x"; F1 then adds a point, on the panel and the board.
-  session.press({"a", "F1"});
+  // Ctrl-S before it is a plain key: with flow control on it would freeze the output.
+  session.press({"a", "C-s", "F1"});
   EXPECT_TRUE(session.wait_for(
       [&](const Screen& s) {
         return columns(s, 12, 19, 3) == "  1" &&
@@ -171,11 +172,15 @@ TEST(LampTestRun, ShowBoardDrawsTheLampFrame) {
 
 TEST(SmallTerminal, ShowsTheSizeItNeedsAndRedrawsWhenResized) {
   Session session(70, 20);
-  ProgramRun run(session, "countup-console", {"--speaker none", false, ""});
+  ProgramRun run(session, "countup-console", {"--speaker none", true, "6F"});
   Screen screen;
   EXPECT_TRUE(session.wait_for(
       [](const Screen& s) { return contains(s, "70 x 20") && contains(s, "80 x 25"); }, screen))
       << testing::PrintToString(screen);
+  // The board keeps getting its frames meanwhile: 194 port writes a tick.
+  const std::size_t writes_before = run.port_log().size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_GE(run.port_log().size(), writes_before + 4 * 194);
   session.resize(80, 25);
   EXPECT_TRUE(session.wait_for(
       [](const Screen& s) { return columns(s, 25, 1, 18) == " KVARDEL , PC V2.0"; }, screen))

@@ -1,0 +1,98 @@
+// Every program's command line: --help and --version, and whatever is refused before anything
+// is drawn or written to the port, with exit status 2.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_runs.h"
+
+namespace sb::tmux {
+namespace {
+
+constexpr const char* programs[] = {"countdown-console", "countup-console", "countup-horn-console",
+                                    "countup-11-console", "lamp-test"};
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with standard input from /dev/null (no terminal).
+Outcome run_program(const std::string& program, const std::string& arguments,
+                    const std::string& environment = "") {
+  char folder[] = "/tmp/sb-cli-XXXXXX";
+  const std::string f = mkdtemp(folder);
+  const std::string status = shell_output(environment + " " + program_path(program) + " " +
+                                          arguments + " </dev/null >" + f + "/out 2>" + f +
+                                          "/err; echo $?");
+  Outcome outcome{std::stoi(status), read_text(f + "/out"), read_text(f + "/err")};
+  shell_output("rm -rf " + quoted(f));
+  return outcome;
+}
+
+struct Refusal {
+  const char* arguments;
+  const char* message_part;  // what the message on standard error says
+};
+
+class CommandLine : public testing::TestWithParam<const char*> {};
+
+TEST_P(CommandLine, HelpAndVersionExitZero) {
+  const std::string program = GetParam();
+  const Outcome help = run_program(program, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: " + program), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--port"), std::string::npos);
+  const Outcome version = run_program(program, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind(program + " ", 0), 0u) << version.out;
+}
+
+TEST_P(CommandLine, RefusesWithExitTwoAndWritesNothing) {
+  const std::string program = GetParam();
+  const Refusal refusals[] = {
+      {"--frobnicate", "unknown option '--frobnicate'"},
+      {"extra", "unknown option 'extra'"},
+      {"--port lpt1", "unknown port 'lpt1'"},
+      {"--speaker loud", "unknown speaker 'loud'"},
+      {"--web nowhere", "--web needs ADDRESS:PORT"},
+      {"--port ppdev:/dev/sb-no-such-port", "/dev/sb-no-such-port"},
+  };
+  for (const Refusal& refusal : refusals) {
+    const Outcome outcome = run_program(program, refusal.arguments);
+    EXPECT_EQ(outcome.status, 2) << refusal.arguments;
+    EXPECT_NE(outcome.err.find(refusal.message_part), std::string::npos)
+        << refusal.arguments << ": " << outcome.err;
+    EXPECT_TRUE(outcome.out.empty()) << refusal.arguments << ": " << outcome.out;
+  }
+}
+
+TEST_P(CommandLine, WithoutATerminalStopsBeforeThePortIsWritten) {
+  const std::string program = GetParam();
+  char folder[] = "/tmp/sb-cli-XXXXXX";
+  const std::string f = mkdtemp(folder);
+  const Outcome outcome =
+      run_program(program, "--port ppdev:/dev/sb-fake-parport",
+                  "env LD_PRELOAD=" + std::string(SB_FAKE_PARPORT_LIBRARY) +
+                      " SB_FAKE_PARPORT=/dev/sb-fake-parport SB_FAKE_PARPORT_LOG=" + f + "/log");
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find("terminal"), std::string::npos) << outcome.err;
+  const std::string log = read_text(f + "/log");
+  // The port was opened and released again, and not a byte was written to it.
+  EXPECT_EQ(log.find(" D "), std::string::npos) << log;
+  EXPECT_EQ(log.find(" C "), std::string::npos) << log;
+  EXPECT_NE(log.find(" R"), std::string::npos) << log;
+  shell_output("rm -rf " + quoted(f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, testing::ValuesIn(programs),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           std::string name = param.param;
+                           for (char& c : name) c = c == '-' ? '_' : c;
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace sb::tmux
