@@ -59,7 +59,7 @@ DecodedMatch decode_match_file(std::string_view text) {
   if (!text.starts_with(std::string(match_file_magic) + ' ')) return refuse("not a match file");
 
   // The checksum line is the last one and ends the file.
-  if (text.empty() || text.back() != '\n') return refuse("the file is incomplete");
+  if (text.back() != '\n') return refuse("the file is incomplete");
   const std::size_t last_start = text.rfind('\n', text.size() - 2) + 1;  // 0 when only one line
   const std::string_view last_line = text.substr(last_start, text.size() - 1 - last_start);
   const std::string_view body = text.substr(0, last_start);
