@@ -63,9 +63,11 @@ std::optional<WebAddress> parse_web_address(std::string_view text) {
     }
     address.host = std::string(text.substr(1, close - 1));
     port_text = text.substr(close + 2);
+  } else if (std::size_t colon = text.rfind(':'); colon == std::string_view::npos || colon == 0) {
+    // "8080" or ":8080": no address given, so the view stays on this machine.
+    address.host = "127.0.0.1";
+    port_text = colon == 0 ? text.substr(1) : text;
   } else {
-    std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     std::string_view host = text.substr(0, colon);
     if (host.find(':') != std::string_view::npos) return std::nullopt;
     address.host = std::string(host);

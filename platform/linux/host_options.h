@@ -35,7 +35,7 @@ struct ParsedCommandLine {
 // args excludes the program name. Both "--name value" and "--name=value" are accepted.
 ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args);
 
-// "ADDRESS:PORT" with PORT 1..65535; "[::1]:8080" for IPv6.
+// "ADDRESS:PORT" with PORT 1..65535; "[::1]:8080" for IPv6; "PORT" or ":PORT" for 127.0.0.1.
 std::optional<WebAddress> parse_web_address(std::string_view text);
 
 // The usage text for --help and after a refused command line.

@@ -53,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{words({"--resume", "match.sb", "--web", "127.0.0.1:8080"}), "virtual", "auto",
                  false, "match.sb", "127.0.0.1", 8080},
         Accepted{words({"--web=[::1]:65535"}), "virtual", "auto", false, "", "::1", 65535},
+        // Without an address the view stays on the loopback.
+        Accepted{words({"--web", "8080"}), "virtual", "auto", false, "", "127.0.0.1", 8080},
+        Accepted{words({"--web=:8081"}), "virtual", "auto", false, "", "127.0.0.1", 8081},
         // The last of a repeated option counts.
         Accepted{words({"--port", "io:0x278", "--port", "virtual"}), "virtual", "auto", false,
                  "", "", 0}));
@@ -82,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{words({"--port", "io:0x12345"}), "hexadecimal base address"},
                     Refused{words({"--speaker", "beeper"}), "unknown speaker 'beeper'"},
                     Refused{words({"--resume="}), "--resume needs a file name"},
-                    Refused{words({"--web", "8080"}), "--web needs ADDRESS:PORT"},
+                    Refused{words({"--web", ":"}), "--web needs ADDRESS:PORT"},
+                    Refused{words({"--web", "80a"}), "--web needs ADDRESS:PORT"},
                     Refused{words({"--web", "localhost:0"}), "--web needs ADDRESS:PORT"},
                     Refused{words({"--web", "localhost:65536"}), "--web needs ADDRESS:PORT"},
                     Refused{words({"--web", "::1:80"}), "--web needs ADDRESS:PORT"},

@@ -18,7 +18,6 @@ namespace {
 constexpr std::size_t spare_threads = 8;
 // A stream with nothing to say sends a comment this often, which also finds closed sockets.
 constexpr std::chrono::milliseconds idle_interval{2000};
-constexpr time_t keep_alive_seconds = 2;
 constexpr time_t write_timeout_seconds = 2;
 // How long stopping waits for the streams to send what they hold, the program's end included.
 constexpr std::chrono::milliseconds stream_drain_limit{1000};
@@ -160,7 +159,9 @@ bool WebView::start(std::string& error) {
   Server& server = *server_;
   const std::size_t threads = server.config.limits.max_viewers + spare_threads;
   server.http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  server.http.set_keep_alive_timeout(keep_alive_seconds);
+  // One request per connection: a browser holds no idle connection open, so no thread waits
+  // on one and stopping never waits for a browser.
+  server.http.set_keep_alive_max_count(1);
   server.http.set_write_timeout(write_timeout_seconds, 0);
   server.http.set_payload_max_length(0);
   server.add_routes();
