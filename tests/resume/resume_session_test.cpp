@@ -122,6 +122,24 @@ TEST(ResumeSession, StartsTheProgramFromTheFileOnlyWhenItHoldsAnOpenMatch) {
   }
 }
 
+// A signal can end the program on another thread while the main thread is still starting it.
+TEST(ResumeSession, AStartAfterTheEndRestoresAndSavesNothing) {
+  ScratchDirectory dir;
+  const std::string text = encode_match_file(match_of({12, 3, 40, 1, 1, 5}, false));
+  std::ofstream(dir / "m") << text;
+  ScreenPlatform platform;
+  SnapshotChannel channel;
+  FakeProgram program;
+  ResumeSession session(dir / "m", fake_program, program.view(), platform, channel, now);
+  ProgramDefinition definition = program.definition();
+  session.attach(definition);
+  EXPECT_FALSE(session.finish(false).has_value());
+  run_program(platform, definition);
+  FakeRecord start_values;
+  EXPECT_EQ(read_record(program.view()), read_record({&start_values, fake_fields}));
+  EXPECT_EQ(read_text_file(dir / "m").text, text);
+}
+
 TEST(ResumeSession, WarnsBeforeTheStartWhenTheFileCannotBeSaved) {
   ScratchDirectory dir;
   ScreenPlatform platform;

@@ -26,6 +26,8 @@ void ResumeSession::attach(ProgramDefinition& definition) {
 void ResumeSession::after_start_values(void* session) { static_cast<ResumeSession*>(session)->start(); }
 
 void ResumeSession::start() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (finished_) return;
   if (decision_.resume_values.has_value()) {
     restore_record(record_, *decision_.resume_values, platform_.read_wall_clock());
     show_resumed_notice(platform_);
@@ -35,6 +37,8 @@ void ResumeSession::start() {
 }
 
 std::optional<SaverReport> ResumeSession::finish(bool match_ended) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  finished_ = true;
   if (saver_ == nullptr) return std::nullopt;
   saver_->finish(match_ended);
   return saver_->report();

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +35,8 @@ class ResumeSession {
   void attach(ProgramDefinition& definition);
 
   // After the program has ended: the last save, marked ended when the match was ended with "x".
-  // Returns the saver's report, empty when the saver never started.
+  // Returns the saver's report, empty when the saver never started. A signal may end the
+  // program from another thread while it is still starting: after finish the hook does nothing.
   std::optional<SaverReport> finish(bool match_ended);
 
  private:
@@ -47,6 +49,8 @@ class ResumeSession {
   Platform& platform_;
   SnapshotChannel& channel_;
   StartDecision decision_;
+  std::mutex mutex_;  // between the hook on the main thread and finish on the ending thread
+  bool finished_ = false;
   std::unique_ptr<MatchSaver> saver_;
 };
 
