@@ -91,6 +91,39 @@ INSTANTIATE_TEST_SUITE_P(Editions, KeypadStart,
                                            ShowsCase{"countup-console", false}),
                          testing::ByProgram());
 
+struct KeypadBeepCase {
+  const char* program;
+  const char* before;  // key events before the press
+  std::vector<std::string> sounds;
+  int running;
+};
+
+class KeypadStartBeeps : public ::testing::TestWithParam<KeypadBeepCase> {};
+
+// The keypad's StartStop beeps inside the tick that scanned the press, a refusal with the long
+// beep first; the tick lasts as long as they do.
+TEST_P(KeypadStartBeeps, SoundInsideTheTick) {
+  const KeypadBeepCase& c = GetParam();
+  SimRun run(c.program, start + c.before + "keypad 255\ntick\nkeypad 253\ntick\n");
+  run.expect_clean();
+  std::vector<std::string> sounds;
+  for (const std::string& line : run.tick_lines(2)) {
+    if (line.rfind("spk", 0) == 0 || line.rfind("wait", 0) == 0) sounds.push_back(line);
+  }
+  EXPECT_EQ(sounds, c.sounds);
+  EXPECT_EQ(run.field("running"), c.running);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, KeypadStartBeeps,
+    ::testing::Values(KeypadBeepCase{"countup-console", "", {"spk 440", "wait 100", "spk off"}, 1},
+                      KeypadBeepCase{
+                          "countup-horn-console",
+                          "key p 2 0\n",
+                          {"spk 440", "wait 200", "spk off", "spk 440", "wait 100", "spk off"},
+                          0}),
+    testing::ByProgram());
+
 // A data-port byte for every line change of a tick, with the status reads of the keypad scan.
 struct TickBytesCase {
   const char* program;
