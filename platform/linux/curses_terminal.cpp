@@ -1,15 +1,15 @@
 #include "curses_terminal.h"
 
+#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <curses.h>
 #include <sstream>
 
 #include "key_mapping.h"
@@ -210,16 +210,15 @@ void CursesTerminal::draw(bool resized) {
   if (layout_.console && !too_small) sources_.copy_screen(cells);
   std::string board;
   if (!too_small && board_fits(layout_, actual)) sources_.copy_board_drawing(board);
-  std::vector<std::string> notices = too_small ? too_small_notice(needed, actual)
-                                               : (sources_.notices ? sources_.notices()
-                                                                   : std::vector<std::string>{});
+  std::vector<std::string> notices =
+      too_small ? too_small_notice(needed, actual)
+                : (sources_.notices ? sources_.notices() : std::vector<std::string>{});
 
   if (drawn_once_ && !resized && cells == drawn_cells_ && board == drawn_board_ &&
       notices == drawn_notices_) {
     return;
   }
-  if (resized || !drawn_once_ || board.size() != drawn_board_.size() ||
-      notices != drawn_notices_) {
+  if (resized || !drawn_once_ || board.size() != drawn_board_.size() || notices != drawn_notices_) {
     erase();
   }
   const auto depth = static_cast<ColourDepth>(colour_depth_);

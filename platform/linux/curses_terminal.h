@@ -3,6 +3,8 @@
 // queue and, about 30 times a second, draws the text screen and the board from copies that the
 // host hands it, so a slow or stopped terminal never holds the tick.
 
+#include <termios.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -11,8 +13,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <termios.h>
 
 #include "key_queue.h"
 #include "terminal.h"

@@ -26,14 +26,13 @@ std::string port_error(std::string_view spec) {
   if (spec.starts_with("io:")) {
     std::string_view number = spec.substr(3);
     uint32_t address = 0;
-    if (number.starts_with("0x") && parse_number(number.substr(2), 16, address) &&
-        address > 0 && address <= 0xFFFD) {
+    if (number.starts_with("0x") && parse_number(number.substr(2), 16, address) && address > 0 &&
+        address <= 0xFFFD) {
       return {};
     }
     return "--port io: needs a hexadecimal base address, for example io:0x378";
   }
-  return "unknown port '" + std::string(spec) +
-         "': use virtual, ppdev:/dev/parportN or io:0xNNN";
+  return "unknown port '" + std::string(spec) + "': use virtual, ppdev:/dev/parportN or io:0xNNN";
 }
 
 std::string speaker_error(std::string_view choice) {

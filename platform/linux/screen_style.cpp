@@ -6,7 +6,7 @@ namespace sb {
 namespace {
 
 // The PC palette runs blue-green-red in bits 0..2; curses runs red-green-blue.
-constexpr short curses_of_pc[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+constexpr short curses_of_pc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int backgrounds = 8;
 constexpr int bright_bit = 8;
@@ -62,8 +62,7 @@ void init_colour_pairs(ColourDepth depth) {
     for (int background = 0; background < backgrounds; ++background) {
       const short pair = pair_number(foreground, background, depth);
       if (pair == 0) continue;
-      init_pair(pair,
-                curses_colour(static_cast<uint8_t>(foreground), depth),
+      init_pair(pair, curses_colour(static_cast<uint8_t>(foreground), depth),
                 curses_colour(static_cast<uint8_t>(background), depth));
     }
   }

@@ -9,9 +9,9 @@ namespace sb {
 enum class ColourDepth : uint8_t { monochrome, eight, sixteen };
 
 struct CellStyle {
-  short pair = 0;       // the colour pair, set up by init_colour_pairs
-  bool bold = false;    // the bright half of the palette on an 8-colour terminal
-  bool reverse = false; // a background on a monochrome terminal
+  short pair = 0;        // the colour pair, set up by init_colour_pairs
+  bool bold = false;     // the bright half of the palette on an 8-colour terminal
+  bool reverse = false;  // a background on a monochrome terminal
 };
 
 // The palette index of the text screen (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,

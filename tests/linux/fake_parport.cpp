@@ -39,8 +39,9 @@ void log_line(char kind, int value) {
   clock_gettime(CLOCK_MONOTONIC, &now);
   char line[64];
   const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-  const int length = value < 0 ? std::snprintf(line, sizeof line, "%lld %c\n", ns, kind)
-                               : std::snprintf(line, sizeof line, "%lld %c %02X\n", ns, kind, value);
+  const int length = value < 0
+                         ? std::snprintf(line, sizeof line, "%lld %c\n", ns, kind)
+                         : std::snprintf(line, sizeof line, "%lld %c %02X\n", ns, kind, value);
   [[maybe_unused]] const ssize_t written = write(log_fd, line, static_cast<size_t>(length));
 }
 
@@ -49,7 +50,8 @@ int open_fake() {
   const char* log_path = std::getenv("SB_FAKE_PARPORT_LOG");
   using Open = int (*)(const char*, int, ...);
   static Open real_open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
-  if (log_path != nullptr) log_fd = real_open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (log_path != nullptr)
+    log_fd = real_open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   fake_fd = real_open("/dev/null", O_RDWR | O_CLOEXEC);
   return fake_fd;
 }

@@ -17,7 +17,8 @@ ProgramRun::ProgramRun(Session& session, const std::string& program, const RunOp
   if (options.fake_port) {
     environment = "env LD_PRELOAD=" + std::string(SB_FAKE_PARPORT_LIBRARY) +
                   " SB_FAKE_PARPORT=/dev/sb-fake-parport SB_FAKE_PARPORT_LOG=" + f + "/port.log";
-    if (!options.port_status.empty()) environment += " SB_FAKE_PARPORT_STATUS=" + options.port_status;
+    if (!options.port_status.empty())
+      environment += " SB_FAKE_PARPORT_STATUS=" + options.port_status;
   }
   std::string arguments = options.arguments;
   if (options.fake_port) arguments += " --port ppdev:/dev/sb-fake-parport";
@@ -55,8 +56,10 @@ int ProgramRun::wait_exit_status(Screen& screen) const {
 bool ProgramRun::modes_restored() const {
   // The window's size is not a mode: a test that resizes the pane changes it.
   static const std::regex size("rows [0-9]+; columns [0-9]+;");
-  const std::string before = std::regex_replace(read_text(session_.folder() + "/stty.before"), size, "");
-  const std::string after = std::regex_replace(read_text(session_.folder() + "/stty.after"), size, "");
+  const std::string before =
+      std::regex_replace(read_text(session_.folder() + "/stty.before"), size, "");
+  const std::string after =
+      std::regex_replace(read_text(session_.folder() + "/stty.after"), size, "");
   return !before.empty() && before == after;
 }
 

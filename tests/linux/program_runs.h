@@ -17,9 +17,9 @@ struct PortWrite {
 };
 
 struct RunOptions {
-  std::string arguments;     // host options
-  bool fake_port = false;    // the stand-in port, logged, instead of the virtual board
-  std::string port_status;   // the stand-in's status register, hexadecimal
+  std::string arguments;    // host options
+  bool fake_port = false;   // the stand-in port, logged, instead of the virtual board
+  std::string port_status;  // the stand-in's status register, hexadecimal
 };
 
 class ProgramRun {

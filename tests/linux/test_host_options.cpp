@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     Options, AcceptedCommandLine,
     testing::Values(
         Accepted{{}, "virtual", "auto", false, "", "", 0},
-        Accepted{words({"--port", "ppdev:/dev/parport0"}), "ppdev:/dev/parport0", "auto", false,
-                 "", "", 0},
+        Accepted{words({"--port", "ppdev:/dev/parport0"}), "ppdev:/dev/parport0", "auto", false, "",
+                 "", 0},
         Accepted{words({"--port=io:0x378", "--speaker=none"}), "io:0x378", "none", false, "", "",
                  0},
         Accepted{words({"--show-board", "--speaker", "bell"}), "virtual", "bell", true, "", "", 0},
@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{words({"--web", "8080"}), "virtual", "auto", false, "", "127.0.0.1", 8080},
         Accepted{words({"--web=:8081"}), "virtual", "auto", false, "", "127.0.0.1", 8081},
         // The last of a repeated option counts.
-        Accepted{words({"--port", "io:0x278", "--port", "virtual"}), "virtual", "auto", false,
-                 "", "", 0}));
+        Accepted{words({"--port", "io:0x278", "--port", "virtual"}), "virtual", "auto", false, "",
+                 "", 0}));
 
 struct Refused {
   std::vector<std::string_view> args;
@@ -94,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HostCommandLine, HelpAndVersionWinOverWhatFollows) {
   EXPECT_EQ(parse_host_options(words({"--help", "--bogus"})).action, HostAction::help);
-  EXPECT_EQ(parse_host_options(words({"--version", "--port", "lpt1"})).action,
-            HostAction::version);
+  EXPECT_EQ(parse_host_options(words({"--version", "--port", "lpt1"})).action, HostAction::version);
   // An error before them is still an error.
   EXPECT_EQ(parse_host_options(words({"--bogus", "--help"})).action, HostAction::refuse);
 }

@@ -71,10 +71,10 @@ TEST_F(PlatformPorts, DataWritesReachTheDeviceAndTheShadowBoard) {
   VirtualBoard expected(twelve);
   for (const auto& [port, value] : log.writes) expected.write_data_port(value);
   EXPECT_EQ(platform.board().latched_frames(), expected.latched_frames());
-  EXPECT_EQ(std::vector<uint8_t>(platform.board().displayed_bytes().begin(),
-                                 platform.board().displayed_bytes().end()),
-            std::vector<uint8_t>(expected.displayed_bytes().begin(),
-                                 expected.displayed_bytes().end()));
+  EXPECT_EQ(
+      std::vector<uint8_t>(platform.board().displayed_bytes().begin(),
+                           platform.board().displayed_bytes().end()),
+      std::vector<uint8_t>(expected.displayed_bytes().begin(), expected.displayed_bytes().end()));
   EXPECT_EQ(platform.board().displayed(12), 0xFF);
 }
 
@@ -119,13 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, PortClosing,
     testing::Values(
         // After "x" the program has made its exit writes; the host only releases.
-        Closing{false, {}, {}},
-        Closing{true, {false, 0xFF, 0}, {{'D', 0}}},
+        Closing{false, {}, {}}, Closing{true, {false, 0xFF, 0}, {{'D', 0}}},
         Closing{true, {false, 0xFF, 7}, {{'D', 7}}},
         Closing{true, {true, 0xFF, 0}, {{'C', 0xFF}, {'D', 0}}}));
 
 TEST(VirtualPort, TheShadowBoardAnswersTheStatusReads) {
-  for (const VirtualBoardConfig config : {VirtualBoardConfig{12, false}, VirtualBoardConfig{12, true}}) {
+  for (const VirtualBoardConfig config :
+       {VirtualBoardConfig{12, false}, VirtualBoardConfig{12, true}}) {
     KeyQueue keys;
     LinuxPlatform platform{nullptr, config, nullptr, keys, two_ms};
     VirtualBoard board(config);

@@ -24,9 +24,9 @@ Outcome run_program(const std::string& program, const std::string& arguments,
                     const std::string& environment = "") {
   char folder[] = "/tmp/sb-cli-XXXXXX";
   const std::string f = mkdtemp(folder);
-  const std::string status = shell_output(environment + " " + program_path(program) + " " +
-                                          arguments + " </dev/null >" + f + "/out 2>" + f +
-                                          "/err; echo $?");
+  const std::string status =
+      shell_output(environment + " " + program_path(program) + " " + arguments + " </dev/null >" +
+                   f + "/out 2>" + f + "/err; echo $?");
   Outcome outcome{std::stoi(status), read_text(f + "/out"), read_text(f + "/err")};
   shell_output("rm -rf " + quoted(f));
   return outcome;

@@ -20,21 +20,20 @@ TEST_P(PaletteColours, MapTheIbmOrderOntoCurses) {
   EXPECT_EQ(curses_colour(GetParam().palette, GetParam().depth), GetParam().curses);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Palette, PaletteColours,
-    testing::Values(Colour{0, ColourDepth::sixteen, COLOR_BLACK},
-                    Colour{1, ColourDepth::sixteen, COLOR_BLUE},
-                    Colour{2, ColourDepth::sixteen, COLOR_GREEN},
-                    Colour{3, ColourDepth::sixteen, COLOR_CYAN},
-                    Colour{4, ColourDepth::sixteen, COLOR_RED},
-                    Colour{5, ColourDepth::sixteen, COLOR_MAGENTA},
-                    Colour{6, ColourDepth::sixteen, COLOR_YELLOW},
-                    Colour{7, ColourDepth::sixteen, COLOR_WHITE},
-                    Colour{9, ColourDepth::sixteen, COLOR_BLUE + 8},
-                    Colour{15, ColourDepth::sixteen, COLOR_WHITE + 8},
-                    // Eight colours have no bright half: bold stands for it.
-                    Colour{15, ColourDepth::eight, COLOR_WHITE},
-                    Colour{12, ColourDepth::eight, COLOR_RED}));
+INSTANTIATE_TEST_SUITE_P(Palette, PaletteColours,
+                         testing::Values(Colour{0, ColourDepth::sixteen, COLOR_BLACK},
+                                         Colour{1, ColourDepth::sixteen, COLOR_BLUE},
+                                         Colour{2, ColourDepth::sixteen, COLOR_GREEN},
+                                         Colour{3, ColourDepth::sixteen, COLOR_CYAN},
+                                         Colour{4, ColourDepth::sixteen, COLOR_RED},
+                                         Colour{5, ColourDepth::sixteen, COLOR_MAGENTA},
+                                         Colour{6, ColourDepth::sixteen, COLOR_YELLOW},
+                                         Colour{7, ColourDepth::sixteen, COLOR_WHITE},
+                                         Colour{9, ColourDepth::sixteen, COLOR_BLUE + 8},
+                                         Colour{15, ColourDepth::sixteen, COLOR_WHITE + 8},
+                                         // Eight colours have no bright half: bold stands for it.
+                                         Colour{15, ColourDepth::eight, COLOR_WHITE},
+                                         Colour{12, ColourDepth::eight, COLOR_RED}));
 
 struct Style {
   uint8_t attribute;

@@ -25,8 +25,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Offset{0, 0}, Offset{1, 54'925'401}, Offset{2, 109'850'802},
                     Offset{18, 988'657'220},
                     // A whole cycle of the divisor lasts exactly 65536 seconds.
-                    Offset{1'193'182, 65'536'000'000'000},
-                    Offset{1'193'183, 65'536'054'925'401},
+                    Offset{1'193'182, 65'536'000'000'000}, Offset{1'193'183, 65'536'054'925'401},
                     // About a day of ticks: no rounding carried over.
                     Offset{1'573'040, 86'399'853'031'641},
                     // Beyond the range where index * 65536e9 fits in 64 bits.

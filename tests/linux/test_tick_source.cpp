@@ -26,7 +26,8 @@ struct Fired {
 class Recorder {
  public:
   // The tick fired as call number stall_call (0 first) holds the thread for stall_ns.
-  Recorder(std::size_t stall_call, uint64_t stall_ns) : stall_call_(stall_call), stall_ns_(stall_ns) {}
+  Recorder(std::size_t stall_call, uint64_t stall_ns)
+      : stall_call_(stall_call), stall_ns_(stall_ns) {}
 
   void on_tick(uint64_t index) {
     const uint64_t began = monotonic_now_ns();

@@ -21,8 +21,8 @@ struct ConsoleProgram {
   const char* banner_version;
   const char* limit_label;  // at (38, 14)
   int positions;
-  int home_units;      // the board position of the home points' units
-  int minute_units;    // the board position of the minute's units in the time of day
+  int home_units;    // the board position of the home points' units
+  int minute_units;  // the board position of the minute's units in the time of day
 };
 
 void PrintTo(const ConsoleProgram& program, std::ostream* out) { *out << program.name; }
@@ -37,7 +37,8 @@ std::vector<std::vector<std::string>> time_of_day_digits() {
   for (time_t at : {now, now - 60}) {
     std::tm parts{};
     gmtime_r(&at, &parts);  // the pane runs with TZ=UTC0
-    candidates.push_back({std::to_string(parts.tm_min % 10), std::to_string(parts.tm_min / 10) + ".",
+    candidates.push_back({std::to_string(parts.tm_min % 10),
+                          std::to_string(parts.tm_min / 10) + ".",
                           std::to_string(parts.tm_hour % 10)});
   }
   return candidates;
@@ -50,8 +51,8 @@ TEST_P(ConsoleRun, DrawsTheConsoleTakesKeysAndGivesTheTerminalBack) {
   Screen screen;
 
   const std::string banner = std::string(" KVARDEL , PC V") + p.banner_version;
-  ASSERT_TRUE(session.wait_for([&](const Screen& s) { return columns(s, 25, 1, 18) == banner; },
-                               screen))
+  ASSERT_TRUE(
+      session.wait_for([&](const Screen& s) { return columns(s, 25, 1, 18) == banner; }, screen))
       << testing::PrintToString(screen);
   EXPECT_EQ(columns(screen, 1, 1, 8), " D\u00e1tum: ");
   EXPECT_EQ(columns(screen, 1, 62, 6), "Ido ->");
@@ -99,8 +100,8 @@ TEST_P(ConsoleRun, DrawsTheConsoleTakesKeysAndGivesTheTerminalBack) {
 
   // "p", "2", "9": the minutes dialog sets 29.
   session.press({"p", "2", "9"});
-  EXPECT_TRUE(session.wait_for([&](const Screen& s) { return columns(s, 5, 38, 2) == "29"; },
-                               screen))
+  EXPECT_TRUE(
+      session.wait_for([&](const Screen& s) { return columns(s, 5, 38, 2) == "29"; }, screen))
       << testing::PrintToString(screen);
 
   // "i" with the clock stopped: the board shows the time of day.
@@ -189,6 +190,55 @@ TEST(SmallTerminal, ShowsTheSizeItNeedsAndRedrawsWhenResized) {
   EXPECT_EQ(run.wait_exit_status(screen), 0);
   EXPECT_TRUE(run.modes_restored());
 }
+
+struct ColourTerminal {
+  const char* term;
+  CellLook white_text;   // colour 15: the boxes, labels and values
+  CellLook banner;       // black on light grey
+  CellLook time_label;   // colour 1, blue
+  CellLook stop_blocks;  // colour 4, red
+};
+
+void PrintTo(const ColourTerminal& terminal, std::ostream* out) { *out << terminal.term; }
+
+class Colours : public testing::TestWithParam<ColourTerminal> {};
+
+TEST_P(Colours, TheSixteenColoursShowAsTheTerminalCan) {
+  const ColourTerminal& t = GetParam();
+  Session session(pane_columns, pane_rows, t.term);
+  ProgramRun run(session, "countup-console", {"--speaker none", false, ""});
+  Screen screen;
+  ASSERT_TRUE(session.wait_for(
+      [](const Screen& s) { return columns(s, 5, 58, 3) == "\u2588\u2588\u2588"; }, screen));
+  const Screen styled = session.capture_styled();
+  ASSERT_GE(styled.size(), 25u);
+  const std::vector<std::vector<CellLook>> all_looks = cell_looks(styled);
+  const auto look = [&](int row, int column) {
+    const std::vector<CellLook>& looks = all_looks[static_cast<std::size_t>(row - 1)];
+    return column - 1 < static_cast<int>(looks.size()) ? looks[static_cast<std::size_t>(column - 1)]
+                                                       : CellLook{};
+  };
+  EXPECT_EQ(look(3, 40), t.white_text);   // "ORA"
+  EXPECT_EQ(look(25, 3), t.banner);       // "KVARDEL"
+  EXPECT_EQ(look(1, 62), t.time_label);   // "Ido ->"
+  EXPECT_EQ(look(5, 58), t.stop_blocks);  // the clock is stopped
+  session.press({"x"});
+  EXPECT_EQ(run.wait_exit_status(screen), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, Colours,
+    testing::Values(
+        // Eight colours: the bright white is bold white.
+        ColourTerminal{"screen", {true, 7, 0}, {false, 0, 7}, {false, 4, 0}, {false, 1, 0}},
+        // Sixteen and more: the bright white is a colour of its own.
+        ColourTerminal{
+            "screen-256color", {false, 15, 0}, {false, 0, 7}, {false, 4, 0}, {false, 1, 0}}),
+    [](const testing::TestParamInfo<ColourTerminal>& param) {
+      std::string name = param.param.term;
+      for (char& c : name) c = c == '-' ? '_' : c;
+      return name;
+    });
 
 }  // namespace
 }  // namespace sb::tmux

@@ -19,7 +19,8 @@ bool process_alive(pid_t pid) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t close = stat.rfind(')');
-    if (stat.empty() || close == std::string::npos || stat.substr(close + 2, 1) == "Z") return false;
+    if (stat.empty() || close == std::string::npos || stat.substr(close + 2, 1) == "Z")
+      return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
@@ -35,9 +36,12 @@ struct SignalCase {
 
 std::string state_name(State state) {
   switch (state) {
-    case State::idle: return "idle";
-    case State::dialog_waiting: return "dialog";
-    case State::clock_running: return "running";
+    case State::idle:
+      return "idle";
+    case State::dialog_waiting:
+      return "dialog";
+    case State::clock_running:
+      return "running";
   }
   return "?";
 }
@@ -106,14 +110,14 @@ std::vector<SignalCase> signal_cases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, SignalEnd, testing::ValuesIn(signal_cases()),
-    [](const testing::TestParamInfo<SignalCase>& param) {
-      std::string name = std::string(param.param.program) + "_" + state_name(param.param.state) +
-                         "_" + std::to_string(param.param.signal);
-      for (char& c : name) c = c == '-' ? '_' : c;
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd, testing::ValuesIn(signal_cases()),
+                         [](const testing::TestParamInfo<SignalCase>& param) {
+                           std::string name = std::string(param.param.program) + "_" +
+                                              state_name(param.param.state) + "_" +
+                                              std::to_string(param.param.signal);
+                           for (char& c : name) c = c == '-' ? '_' : c;
+                           return name;
+                         });
 
 TEST(LostTerminal, AClosedPaneEndsTheProgramWithThePortAtRest) {
   Session session(80, 30);

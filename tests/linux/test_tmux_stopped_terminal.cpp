@@ -48,8 +48,8 @@ TEST(StoppedTerminal, TicksKeepTimeAndTheMatchClockLosesNothing) {
       [](const Screen& s) { return columns(s, 5, 19, 3) == "\u2588\u2588\u2588"; }, screen));
   // Take the clock's reading at the moment it turns a second, to measure from there.
   const int first_shown = clock_seconds(screen);
-  ASSERT_TRUE(session.wait_for(
-      [&](const Screen& s) { return clock_seconds(s) != first_shown; }, screen));
+  ASSERT_TRUE(
+      session.wait_for([&](const Screen& s) { return clock_seconds(s) != first_shown; }, screen));
   const long long clock_turned = monotonic_ns();
   const int turned_shown = clock_seconds(screen);
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -55,11 +56,20 @@ std::string digit_of(int bits) {
   };
   constexpr int a = 1, b = 2, c = 4, d = 8, e = 16, f = 32, g = 64;
   constexpr std::array<Form, 14> forms = {{
-      {a | b | c | d | e | f, "0"}, {b | c, "1"}, {a | b | d | e | g, "2"},
-      {a | b | c | d | g, "3"}, {b | c | f | g, "4"}, {a | c | d | f | g, "5"},
-      {a | c | d | e | f | g, "6"}, {c | d | e | f | g, "6"}, {a | b | c, "7"},
-      {a | b | c | f, "7"}, {a | b | c | d | e | f | g, "8"}, {a | b | c | d | f | g, "9"},
-      {a | b | c | f | g, "9"}, {0, " "},
+      {a | b | c | d | e | f, "0"},
+      {b | c, "1"},
+      {a | b | d | e | g, "2"},
+      {a | b | c | d | g, "3"},
+      {b | c | f | g, "4"},
+      {a | c | d | f | g, "5"},
+      {a | c | d | e | f | g, "6"},
+      {c | d | e | f | g, "6"},
+      {a | b | c, "7"},
+      {a | b | c | f, "7"},
+      {a | b | c | d | e | f | g, "8"},
+      {a | b | c | d | f | g, "9"},
+      {a | b | c | f | g, "9"},
+      {0, " "},
   }};
   for (const Form& form : forms) {
     if (form.bits == bits) return form.digit;
@@ -74,7 +84,8 @@ std::string shell_output(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return output;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, n);
   pclose(pipe);
   return output;
 }
@@ -92,14 +103,14 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
-Session::Session(int columns, int rows) {
+Session::Session(int columns, int rows, const std::string& term) {
   socket_ = "sb-test-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
   char folder[] = "/tmp/sb-tmux-XXXXXX";
   folder_ = mkdtemp(folder);
   const char* path = std::getenv("PATH");
   const std::string shell = "env -i PATH=" + quoted(path != nullptr ? path : "/usr/bin:/bin") +
-                            " HOME=" + folder_ + " TERM=screen LANG=C.UTF-8 TZ=UTC0 PS1='$ '" +
-                            " bash --norc --noprofile -i";
+                            " HOME=" + folder_ + " TERM=" + term +
+                            " LANG=C.UTF-8 TZ=UTC0 PS1='$ '" + " bash --norc --noprofile -i";
   tmux("-f /dev/null new-session -d -s main -x " + std::to_string(columns) + " -y " +
        std::to_string(rows) + " " + quoted(shell));
   Screen screen;
@@ -127,6 +138,13 @@ void Session::press(const std::vector<std::string>& keys) {
 Screen Session::capture() const {
   Screen screen;
   std::istringstream text(tmux("capture-pane -p -t main"));
+  for (std::string line; std::getline(text, line);) screen.push_back(line);
+  return screen;
+}
+
+Screen Session::capture_styled() const {
+  Screen screen;
+  std::istringstream text(tmux("capture-pane -e -p -t main"));
   for (std::string line; std::getline(text, line);) screen.push_back(line);
   return screen;
 }
@@ -169,6 +187,77 @@ bool contains(const Screen& screen, const std::string& text) {
   return false;
 }
 
+namespace {
+
+// Applies one SGR sequence's parameters to the current look.
+void apply_sgr(const std::vector<int>& parameters, CellLook& look) {
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const int p = parameters[i];
+    if (p == 0) {
+      look = CellLook{};
+    } else if (p == 1) {
+      look.bold = true;
+    } else if (p == 22) {
+      look.bold = false;
+    } else if (p >= 30 && p <= 37) {
+      look.foreground = p - 30;
+    } else if (p >= 90 && p <= 97) {
+      look.foreground = p - 90 + 8;
+    } else if (p >= 40 && p <= 47) {
+      look.background = p - 40;
+    } else if (p >= 100 && p <= 107) {
+      look.background = p - 100 + 8;
+    } else if (p == 39) {
+      look.foreground = -1;
+    } else if (p == 49) {
+      look.background = -1;
+    } else if ((p == 38 || p == 48) && i + 2 < parameters.size() && parameters[i + 1] == 5) {
+      (p == 38 ? look.foreground : look.background) = parameters[i + 2];
+      i += 2;
+    }
+  }
+}
+
+}  // namespace
+
+void PrintTo(const CellLook& look, std::ostream* out) {
+  *out << (look.bold ? "bold " : "") << "fg " << look.foreground << " bg " << look.background;
+}
+
+std::vector<std::vector<CellLook>> cell_looks(const Screen& styled) {
+  std::vector<std::vector<CellLook>> rows;
+  CellLook look;
+  for (const std::string& styled_row : styled) {
+    std::vector<CellLook> looks;
+    for (std::size_t i = 0; i < styled_row.size();) {
+      if (styled_row[i] == '\x1b' && i + 1 < styled_row.size() && styled_row[i + 1] == '[') {
+        std::size_t end = i + 2;
+        while (
+            end < styled_row.size() &&
+            (std::isdigit(static_cast<unsigned char>(styled_row[end])) || styled_row[end] == ';')) {
+          ++end;
+        }
+        if (end < styled_row.size() && styled_row[end] == 'm') {
+          std::vector<int> parameters;
+          std::istringstream fields(styled_row.substr(i + 2, end - i - 2));
+          for (std::string field; std::getline(fields, field, ';');) {
+            parameters.push_back(field.empty() ? 0 : std::stoi(field));
+          }
+          if (parameters.empty()) parameters.push_back(0);
+          apply_sgr(parameters, look);
+        }
+        i = end + 1;
+        continue;
+      }
+      const auto lead = static_cast<unsigned char>(styled_row[i]);
+      i += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      looks.push_back(look);
+    }
+    rows.push_back(std::move(looks));
+  }
+  return rows;
+}
+
 std::string last_line(const Screen& screen) {
   for (auto line = screen.rbegin(); line != screen.rend(); ++line) {
     if (line->find_first_not_of(' ') != std::string::npos) return *line;
@@ -176,8 +265,7 @@ std::string last_line(const Screen& screen) {
   return {};
 }
 
-std::vector<std::string> read_board(const Screen& screen, const std::string& label,
-                                    int positions) {
+std::vector<std::string> read_board(const Screen& screen, const std::string& label, int positions) {
   std::vector<std::string> shown_positions;
   for (std::size_t row = 0; row < screen.size(); ++row) {
     if (screen[row].rfind(label, 0) != 0) continue;

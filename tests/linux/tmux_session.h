@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ using Screen = std::vector<std::string>;  // the pane's rows, top first
 
 class Session {
  public:
-  Session(int columns, int rows);
+  // term: the terminal type the shell in the pane announces.
+  Session(int columns, int rows, const std::string& term = "screen");
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -25,6 +27,8 @@ class Session {
   // Presses keys by tmux's names: "F1", "Space", "x", "Enter".
   void press(const std::vector<std::string>& keys);
   Screen capture() const;
+  // The rows with their colours and attributes as escape sequences (capture-pane -e).
+  Screen capture_styled() const;
   // Captures until the screen satisfies the test or the time is up; the last capture in out.
   bool wait_for(const std::function<bool(const Screen&)>& test, Screen& out,
                 std::chrono::milliseconds patience = std::chrono::milliseconds(5000)) const;
@@ -53,13 +57,24 @@ std::string quoted(const std::string& text);
 // bytes, so box drawing counts one column each.
 std::string columns(const Screen& screen, int row, int first_column, int count);
 bool contains(const Screen& screen, const std::string& text);
+// The colours and attributes of each cell of a styled capture: the state that the escape
+// sequences so far leave for each character (tmux carries it from one row to the next). Colours
+// as numbers 0..255, -1 for the terminal's own.
+struct CellLook {
+  bool bold = false;
+  int foreground = -1;
+  int background = -1;
+  friend bool operator==(const CellLook&, const CellLook&) = default;
+};
+void PrintTo(const CellLook& look, std::ostream* out);
+std::vector<std::vector<CellLook>> cell_looks(const Screen& styled);
+
 // The last row that is not empty.
 std::string last_line(const Screen& screen);
 
 // The board's drawing under a label row: what each position shows, as a digit or blank and a
 // trailing "." for the point ("8.", "1", " "), or "?" for a pattern that is not a digit. Empty
 // when the label is not on the screen.
-std::vector<std::string> read_board(const Screen& screen, const std::string& label,
-                                    int positions);
+std::vector<std::string> read_board(const Screen& screen, const std::string& label, int positions);
 
 }  // namespace sb::tmux
