@@ -254,6 +254,10 @@ class HeldPort {
 
 TEST(WebViewStart, AnAddressThatCannotBeUsedIsRefusedWithItsReason) {
   HeldPort held;
+  SnapshotChannel first_channel;
+  WebView first(first_channel, countup_facts, WebConfig{"127.0.0.1", 0, {}});
+  std::string first_error;
+  ASSERT_TRUE(first.start(first_error)) << first_error;
   struct Case {
     std::string host;
     uint16_t port;
@@ -261,6 +265,7 @@ TEST(WebViewStart, AnAddressThatCannotBeUsedIsRefusedWithItsReason) {
   };
   const Case cases[] = {
       {"127.0.0.1", held.port(), "in use"},
+      {"127.0.0.1", first.port(), "in use"},  // a second program with the same --web
       {"192.0.2.1", 8080, "assign requested address"},  // an address of no interface here
       {"not an address", 8080, "cannot listen on not an address:8080"},
       {"999.1.2.3", 8080, "999.1.2.3:8080"},

@@ -1,6 +1,7 @@
 #include "web/web_view.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -40,7 +41,6 @@ std::string_view reason_of(int status) {
 
 void refuse(httplib::Response& res, int status) {
   res.status = status;
-  res.set_header("Connection", "close");
   res.set_content(std::to_string(status) + " " + std::string(reason_of(status)) + "\n",
                   std::string(text_type));
 }
@@ -164,6 +164,13 @@ bool WebView::start(std::string& error) {
   server.http.set_keep_alive_max_count(1);
   server.http.set_write_timeout(write_timeout_seconds, 0);
   server.http.set_payload_max_length(0);
+  // The library would share the port with any later listener (SO_REUSEPORT), so that a second
+  // program on the same port would take half of the browsers. Reusing a port left in TIME_WAIT
+  // by a program that just ended is all that is wanted.
+  server.http.set_socket_options([](socket_t sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server.add_routes();
 
   const std::string& host = server.config.host;
