@@ -1,6 +1,6 @@
 #include "countdown/match_commands.h"
 
-#include "console/score_rules.h"
+#include "console/score_commands.h"
 
 namespace sb {
 
@@ -49,23 +49,16 @@ void reset_attack(CountdownState& state) {
 }
 
 void apply_store_command(CountdownState& state, Command command) {
-  constexpr uint8_t max_score = countdown_max_score;
-  constexpr uint8_t max_fouls = countdown_max_fouls;
-  uint8_t& home = state.home_score;
-  uint8_t& guest = state.guest_score;
   switch (command) {
     case Command::SoundHorn: state.end_signal_ticks = signal_length_ticks; return;
     case Command::ResumeAttack: resume_attack(state); return;
     case Command::ResetAttack: reset_attack(state); return;
-    case Command::HomePlusOne: home = add_points(home, 1, max_score); return;
-    case Command::HomePlusTwo: home = add_points(home, 2, max_score); return;
-    case Command::HomeMinusOne: home = remove_point(home, max_score); return;
-    case Command::HomeFoul: state.home_fouls = add_foul(state.home_fouls, max_fouls); return;
-    case Command::GuestPlusOne: guest = add_points(guest, 1, max_score); return;
-    case Command::GuestPlusTwo: guest = add_points(guest, 2, max_score); return;
-    case Command::GuestMinusOne: guest = remove_point(guest, max_score); return;
-    case Command::GuestFoul: state.guest_fouls = add_foul(state.guest_fouls, max_fouls); return;
-    default: return;
+    default:
+      apply_score_command(command,
+                          ScoreFields{state.home_score, state.guest_score, state.home_fouls,
+                                      state.guest_fouls},
+                          ScoreLimits{countdown_max_score, countdown_max_fouls});
+      return;
   }
 }
 

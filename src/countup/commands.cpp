@@ -1,7 +1,7 @@
 #include "countup/commands.h"
 
 #include "console/clock_mode_rule.h"
-#include "console/score_rules.h"
+#include "console/score_commands.h"
 #include "console/two_digit_entry.h"
 #include "runtime/beep.h"
 
@@ -18,35 +18,6 @@ bool at_zero(const CountupState& state) { return state.minutes == 0 && state.sec
 void answer_start_stop(Platform& platform, bool accepted) {
   if (!accepted) beep(platform, long_beep_ms);
   beep(platform, short_beep_ms);
-}
-
-enum class ScoreRule : uint8_t { add_one, add_two, remove_one, add_foul };
-
-struct ScoreCommand {
-  Command command;
-  uint8_t CountupState::*field;
-  ScoreRule rule;
-};
-
-constexpr ScoreCommand score_commands[] = {
-    {Command::HomePlusOne, &CountupState::home_score, ScoreRule::add_one},
-    {Command::HomePlusTwo, &CountupState::home_score, ScoreRule::add_two},
-    {Command::HomeMinusOne, &CountupState::home_score, ScoreRule::remove_one},
-    {Command::HomeFoul, &CountupState::home_fouls, ScoreRule::add_foul},
-    {Command::GuestPlusOne, &CountupState::guest_score, ScoreRule::add_one},
-    {Command::GuestPlusTwo, &CountupState::guest_score, ScoreRule::add_two},
-    {Command::GuestMinusOne, &CountupState::guest_score, ScoreRule::remove_one},
-    {Command::GuestFoul, &CountupState::guest_fouls, ScoreRule::add_foul},
-};
-
-uint8_t apply_rule(ScoreRule rule, uint8_t value) {
-  switch (rule) {
-    case ScoreRule::add_one: return add_points(value, 1, countup_max_score);
-    case ScoreRule::add_two: return add_points(value, 2, countup_max_score);
-    case ScoreRule::remove_one: return remove_point(value, countup_max_score);
-    case ScoreRule::add_foul: return add_foul(value, countup_max_fouls);
-  }
-  return value;
 }
 
 struct KeypadAction {
@@ -130,12 +101,10 @@ bool toggle_limit(CountupState& state) {
 }
 
 void apply_score_command(CountupState& state, Command command) {
-  for (const ScoreCommand& score : score_commands) {
-    if (score.command != command) continue;
-    uint8_t& value = state.*score.field;
-    value = apply_rule(score.rule, value);
-    return;
-  }
+  apply_score_command(command,
+                      ScoreFields{state.home_score, state.guest_score, state.home_fouls,
+                                  state.guest_fouls},
+                      ScoreLimits{countup_max_score, countup_max_fouls});
 }
 
 void start_stop_in_tick(Countup& countup) {
