@@ -1,0 +1,99 @@
+#include "console_session.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace sb::bench {
+
+ConsoleSession::ConsoleSession(const std::string& binary, const std::vector<std::string>& args,
+                               int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    std::perror(binary.c_str());
+    _exit(127);
+  }
+  if (pid_ > 0) reader_ = std::thread([this] { drain(); });
+}
+
+ConsoleSession::~ConsoleSession() { finish(); }
+
+void ConsoleSession::drain() {
+  char buffer[65536];
+  while (!closing_.load()) {
+    pollfd ready{master_, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) break;  // the program has closed its terminal
+    output_bytes_ += static_cast<uint64_t>(got);
+  }
+}
+
+void ConsoleSession::type(std::string_view bytes) {
+  if (master_ >= 0) {
+    const ssize_t written = write(master_, bytes.data(), bytes.size());
+    (void)written;
+  }
+}
+
+void ConsoleSession::resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+double ConsoleSession::cpu_seconds() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The command name in parentheses may hold blanks; the fields after it are plain.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  unsigned long long user = 0;
+  unsigned long long system = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number == 14) user = std::stoull(field);
+    if (number == 15) system = std::stoull(field);
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void ConsoleSession::finish() {
+  if (pid_ <= 0) return;
+  type("x");
+  int status = 0;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, &status, 0);
+      break;
+    }
+    usleep(10000);
+  }
+  pid_ = -1;
+  closing_ = true;
+  if (reader_.joinable()) reader_.join();
+  close(master_);
+  master_ = -1;
+}
+
+}  // namespace sb::bench
