@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <fstream>
 #include <map>
 #include <random>
 #include <thread>
@@ -44,21 +42,22 @@ struct Edition {
 };
 
 bool countdown_next_period(Fields& m) {
-  m["period"] = m["period"] == 3 ? 1 : m["period"] + 1;
-  m["seconds"] = 0;
-  m["hundredths"] = 99;
-  m["minutes"] = m["period"] < 3 ? 20 : 5;
-  if (m["period"] < 3) m["home_fouls"] = m["guest_fouls"] = 0;
+  const int32_t period = m.at("period") == 3 ? 1 : m.at("period") + 1;
+  m.at("period") = period;
+  m.at("seconds") = 0;
+  m.at("hundredths") = 99;
+  m.at("minutes") = period < 3 ? 20 : 5;
+  if (period < 3) m.at("home_fouls") = m.at("guest_fouls") = 0;
   return true;
 }
 
 bool countup_next_period(Fields& m) {
-  if (m["minutes"] != m["limit_minutes"] && (m["minutes"] != 0 || m["seconds"] != 0)) {
-    return false;
-  }
-  m["period"] = m["period"] == 1 ? 2 : 1;
-  if (m["period"] == 1) m["home_score"] = m["guest_score"] = 0;
-  m["minutes"] = m["seconds"] = m["home_fouls"] = m["guest_fouls"] = 0;
+  const bool at_limit = m.at("minutes") == m.at("limit_minutes");
+  if (!at_limit && (m.at("minutes") != 0 || m.at("seconds") != 0)) return false;
+  const int32_t period = m.at("period") == 1 ? 2 : 1;
+  m.at("period") = period;
+  if (period == 1) m.at("home_score") = m.at("guest_score") = 0;
+  m.at("minutes") = m.at("seconds") = m.at("home_fouls") = m.at("guest_fouls") = 0;
   return true;
 }
 
@@ -83,17 +82,23 @@ const ScoreKey score_keys[] = {
 const char* const tracked_fields[] = {"home_score", "guest_score", "home_fouls", "guest_fouls",
                                       "period"};
 
-int32_t clock_value(Fields& m) { return m["minutes"] * 6000 + m["seconds"] * 100 + m["hundredths"]; }
-
-std::string describe(Fields& m) {
-  std::string text;
-  for (const char* name : tracked_fields) text += std::string(name) + '=' + std::to_string(m[name]) + ' ';
-  return text + "clock=" + std::to_string(clock_value(m)) + " running=" + std::to_string(m["running"]);
+// Reads go through at(): a field the file lacks fails the test instead of reading as 0.
+int32_t clock_value(const Fields& m) {
+  return m.at("minutes") * 6000 + m.at("seconds") * 100 + m.at("hundredths");
 }
 
-bool same_tracked(Fields& a, Fields& b) {
+std::string describe(const Fields& m) {
+  std::string text;
   for (const char* name : tracked_fields) {
-    if (a[name] != b[name]) return false;
+    text += std::string(name) + '=' + std::to_string(m.at(name)) + ' ';
+  }
+  return text + "clock=" + std::to_string(clock_value(m)) +
+         " running=" + std::to_string(m.at("running"));
+}
+
+bool same_tracked(const Fields& a, const Fields& b) {
+  for (const char* name : tracked_fields) {
+    if (a.at(name) != b.at(name)) return false;
   }
   return true;
 }
@@ -139,7 +144,8 @@ struct Cycle {
 
 // Hundredths of a second from one moment to a later one, rounded down.
 int32_t hundredths_between(Clock::time_point from, Clock::time_point to) {
-  return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count() / 10);
+  return static_cast<int32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count() / 10);
 }
 
 // When the test typed the keys, and in a long cycle when it saw the file hold the last state
@@ -155,7 +161,7 @@ struct CycleTimes {
 // value, or running: for no longer than since the keys were typed (plus the one tick step that a
 // start may count), and in a long cycle for no less than the time from when the file was seen
 // with the clock running to the kill, less one second and a tick step.
-void expect_record_of_last_second(const Edition& edition, Fields now, Cycle& cycle,
+void expect_record_of_last_second(const Edition& edition, const Fields& now, const Cycle& cycle,
                                   const CycleTimes& times) {
   const bool long_cycle = times.seen_running.has_value();
   std::optional<std::size_t> found;
@@ -167,7 +173,7 @@ void expect_record_of_last_second(const Edition& edition, Fields now, Cycle& cyc
   const int32_t ran =
       edition.clock_direction * (clock_value(now) - clock_value(cycle.states[*found]));
   constexpr int32_t tick_step = 7;  // hundredths, with the rounding of two clock reads
-  if (now["running"] == 0) {
+  if (now.at("running") == 0) {
     EXPECT_FALSE(long_cycle) << "the running clock was not saved: " << describe(now);
     EXPECT_EQ(ran, 0) << describe(now);
     return;
@@ -187,7 +193,7 @@ std::optional<Fields> wait_for_save(const std::filesystem::path& file, Test test
   std::string error;
   while (Clock::now() < give_up) {
     if (const std::optional<SavedMatch> match = read_match(file, error)) {
-      Fields fields = fields_of(*match);
+      const Fields fields = fields_of(*match);
       if (test(fields)) return fields;
     }
     std::this_thread::sleep_for(2ms);
@@ -212,17 +218,20 @@ TEST_P(KillAndResume, EveryStartFindsTheRecordOfTheLastSecondBeforeTheKill) {
     PtyProgram program(edition.path, program_arguments(file));
     ASSERT_TRUE(program.wait_for_output(saved ? resumed_notice : console_banner, start_patience))
         << program.output();
-    if (!saved) saved = wait_for_save(file, [](Fields&) { return true; });  // the start values
+    if (!saved) saved = wait_for_save(file, [](const Fields&) { return true; });  // start values
     ASSERT_TRUE(saved.has_value());
 
     Cycle cycle;
     cycle.states.push_back(*saved);
-    cycle.states.back()["running"] = 0;
+    cycle.states.back().at("running") = 0;
     if (round % 10 == 0) cycle.period_key = cycle.step("f", edition.next_period);
     for (int n = key_count(random); n > 0; --n) {
       const ScoreKey& key = score_keys[score_key(random)];
       const int32_t count = key.is_foul ? edition.foul_count : edition.score_count;
-      cycle.step(key.keys, [&](Fields& m) { return (m[key.field] = (m[key.field] + 1) % count), true; });
+      cycle.step(key.keys, [&](Fields& m) {
+        m.at(key.field) = (m.at(key.field) + 1) % count;
+        return true;
+      });
     }
     const bool long_cycle = round % 25 == 24;
     CycleTimes times;
@@ -230,8 +239,9 @@ TEST_P(KillAndResume, EveryStartFindsTheRecordOfTheLastSecondBeforeTheKill) {
     program.type(cycle.keys + " ");  // then StartStop
     if (long_cycle) {
       Fields last = cycle.states.back();
-      last["running"] = 1;
-      ASSERT_TRUE(wait_for_save(file, [&](Fields& m) { return m["running"] == 1 && same_tracked(m, last); }));
+      last.at("running") = 1;
+      ASSERT_TRUE(wait_for_save(
+          file, [&](const Fields& m) { return m.at("running") == 1 && same_tracked(m, last); }));
       times.seen_running = Clock::now();
       std::this_thread::sleep_for(1100ms);
     } else {
@@ -261,8 +271,7 @@ std::string edition_test_name(const ::testing::TestParamInfo<Edition>& edition) 
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, KillAndResume, ::testing::ValuesIn(editions),
-                         edition_test_name);
+INSTANTIATE_TEST_SUITE_P(Editions, KillAndResume, ::testing::ValuesIn(editions), edition_test_name);
 
 }  // namespace
 }  // namespace sb

@@ -1,10 +1,9 @@
 #include "resume/match_saver.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
@@ -42,7 +41,8 @@ std::optional<SavedMatch> saved(const std::filesystem::path& file) {
 
 SavedMatch expected(const Values& values, bool ended) {
   SavedMatch match{fake_program, ended, {}};
-  for (std::size_t i = 0; i < values.size(); ++i) match.fields.push_back({fake_fields[i].name, values[i]});
+  for (std::size_t i = 0; i < values.size(); ++i)
+    match.fields.push_back({fake_fields[i].name, values[i]});
   return match;
 }
 
@@ -101,8 +101,7 @@ TEST(MatchSaver, FinishSavesTheLastRecordMarkedEndedOnlyAfterX) {
   for (const FinishCase& c : cases) {
     ScratchDirectory dir;
     SnapshotChannel channel;
-    MatchSaver saver(channel, fake_program, fake_fields, start_values,
-                     saver_target_for(dir / "m"));
+    MatchSaver saver(channel, fake_program, fake_fields, start_values, saver_target_for(dir / "m"));
     if (c.published) publish(channel, values_a);
     saver.finish(c.match_ended);
     // finish has written before it returns: no waiting here.
@@ -138,7 +137,8 @@ TEST(MatchSaver, AStuckWriteNeverDelaysPublish) {
   ASSERT_EQ(saver.report().writes + saver.report().failures, 0U) << "the write was not stuck";
 
   auto ticks = std::async(std::launch::async, [&channel] {
-    for (int32_t tick = 0; tick < 1000; ++tick) publish(channel, {1, 2, tick % 60, 1, 0, tick % 100});
+    for (int32_t tick = 0; tick < 1000; ++tick)
+      publish(channel, {1, 2, tick % 60, 1, 0, tick % 100});
   });
   ASSERT_EQ(ticks.wait_for(patience), std::future_status::ready) << "publish waited for the disk";
   EXPECT_EQ(channel.latest().version, 1001U);

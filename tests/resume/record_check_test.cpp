@@ -14,8 +14,12 @@ using testing::fake_program;
 SavedMatch whole_match() {
   return {fake_program,
           false,
-          {{"home_score", 5}, {"minutes", 7}, {"played_seconds", 30}, {"running", 1},
-           {"attack_running", 0}, {"prev_hundredths", 99}}};
+          {{"home_score", 5},
+           {"minutes", 7},
+           {"played_seconds", 30},
+           {"running", 1},
+           {"attack_running", 0},
+           {"prev_hundredths", 99}}};
 }
 
 TEST(RecordCheck, GivesTheValuesInTheRecordsFieldOrder) {
@@ -49,9 +53,15 @@ TEST(RecordCheck, RefusesAMatchThatDoesNotFit) {
   const MismatchCase cases[] = {
       {"another program", [](SavedMatch& m) { m.program = "countup-console"; },
        "of countup-console, not of fake-console"},
-      {"unknown field", [](SavedMatch& m) { m.fields.push_back({"horn_ticks", 0}); },
+      {"unknown field",
+       [](SavedMatch& m) {
+         m.fields.push_back({"horn_ticks", 0});
+       },
        "unknown field horn_ticks"},
-      {"field twice", [](SavedMatch& m) { m.fields.push_back({"minutes", 3}); },
+      {"field twice",
+       [](SavedMatch& m) {
+         m.fields.push_back({"minutes", 3});
+       },
        "field minutes twice"},
       {"field missing", [](SavedMatch& m) { m.fields.erase(m.fields.begin() + 2); },
        "field played_seconds is missing"},

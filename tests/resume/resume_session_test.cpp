@@ -13,10 +13,10 @@
 namespace sb {
 namespace {
 
-using ::testing::HasSubstr;
 using testing::fake_fields;
 using testing::fake_program;
 using testing::FakeRecord;
+using ::testing::HasSubstr;
 using testing::ScratchDirectory;
 using testing::ScreenPlatform;
 
@@ -76,7 +76,8 @@ struct FakeProgram {
 
 SavedMatch match_of(std::vector<int32_t> values, bool ended) {
   SavedMatch match{fake_program, ended, {}};
-  for (std::size_t i = 0; i < values.size(); ++i) match.fields.push_back({fake_fields[i].name, values[i]});
+  for (std::size_t i = 0; i < values.size(); ++i)
+    match.fields.push_back({fake_fields[i].name, values[i]});
   return match;
 }
 

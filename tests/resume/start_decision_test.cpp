@@ -12,9 +12,9 @@
 namespace sb {
 namespace {
 
-using ::testing::HasSubstr;
 using testing::fake_fields;
 using testing::fake_program;
+using ::testing::HasSubstr;
 using testing::ScratchDirectory;
 
 constexpr std::time_t now = 1'800'000'000;  // 2027-01-15 08:00:00 UTC
@@ -23,8 +23,12 @@ constexpr const char* now_stamp = "20270115T080000Z";
 SavedMatch whole_match(bool ended = false) {
   return {fake_program,
           ended,
-          {{"home_score", 5}, {"minutes", 7}, {"played_seconds", 30}, {"running", 1},
-           {"attack_running", 1}, {"prev_hundredths", 12}}};
+          {{"home_score", 5},
+           {"minutes", 7},
+           {"played_seconds", 30},
+           {"running", 1},
+           {"attack_running", 1},
+           {"prev_hundredths", 12}}};
 }
 
 void write(const std::filesystem::path& file, const std::string& text) {

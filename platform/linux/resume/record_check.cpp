@@ -22,8 +22,8 @@ CheckedValues check_saved_match(const SavedMatch& match, std::string_view progra
     if (found[index].has_value()) return refuse("it holds field " + saved.name + " twice");
     const RecordField& field = fields[index];
     if (saved.value < field.min || saved.value > field.max) {
-      return refuse("field " + saved.name + " holds " + std::to_string(saved.value) +
-                    ", outside " + std::to_string(field.min) + ".." + std::to_string(field.max));
+      return refuse("field " + saved.name + " holds " + std::to_string(saved.value) + ", outside " +
+                    std::to_string(field.min) + ".." + std::to_string(field.max));
     }
     found[index] = saved.value;
   }

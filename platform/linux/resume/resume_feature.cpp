@@ -13,9 +13,9 @@ std::unique_ptr<ResumeSession> start_resume(HostContext& context) {
     context.write_line(name + ": keeps no match record; --resume saves nothing");
     return nullptr;
   }
-  auto session = std::make_unique<ResumeSession>(*context.options.resume_file, name, record,
-                                                 context.platform, context.snapshots,
-                                                 std::time(nullptr));
+  auto session =
+      std::make_unique<ResumeSession>(*context.options.resume_file, name, record, context.platform,
+                                      context.snapshots, std::time(nullptr));
   for (const std::string& note : session->notes()) context.write_line(name + ": " + note);
   session->attach(context.definition);
   return session;
@@ -26,8 +26,7 @@ void stop_resume(const std::unique_ptr<ResumeSession>& session, const HostContex
   const std::optional<SaverReport> report =
       session->finish(context.end_cause == EndCause::operator_quit);
   if (report.has_value() && report->failures > 0) {
-    context.write_line(std::string(context.program.name) + ": " +
-                       std::to_string(report->failures) +
+    context.write_line(std::string(context.program.name) + ": " + std::to_string(report->failures) +
                        " saves of the match file failed; the last: " + report->last_error);
   }
 }

@@ -23,7 +23,9 @@ void ResumeSession::attach(ProgramDefinition& definition) {
   definition.host_context = this;
 }
 
-void ResumeSession::after_start_values(void* session) { static_cast<ResumeSession*>(session)->start(); }
+void ResumeSession::after_start_values(void* session) {
+  static_cast<ResumeSession*>(session)->start();
+}
 
 void ResumeSession::start() {
   std::lock_guard<std::mutex> guard(mutex_);
