@@ -147,8 +147,9 @@ struct Stream {
   bool ended_by_server = false;  // the server closed the stream, rather than a client timeout
 };
 
-// Reads /events until the stream ends.
-Stream read_stream(uint16_t port, std::atomic<bool>& connected) {
+// Reads /events until the stream ends; last_id, when given, follows the latest event.
+Stream read_stream(uint16_t port, std::atomic<bool>& connected,
+                   std::atomic<uint64_t>* last_id = nullptr) {
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(5, 0);
   Stream stream;
@@ -161,7 +162,9 @@ Stream read_stream(uint16_t port, std::atomic<bool>& connected) {
     while ((end = pending.find("\n\n")) != std::string::npos) {
       const std::string event = pending.substr(0, end);
       pending.erase(0, end + 2);
-      if (event.rfind("id: ", 0) == 0) ids.push_back(std::stoull(event.substr(4)));
+      if (event.rfind("id: ", 0) != 0) continue;
+      ids.push_back(std::stoull(event.substr(4)));
+      if (last_id != nullptr) *last_id = ids.back();
     }
     return true;
   });
@@ -171,7 +174,9 @@ Stream read_stream(uint16_t port, std::atomic<bool>& connected) {
 
 void wait_for(const std::function<bool()>& done) {
   const auto give_up = std::chrono::steady_clock::now() + 5s;
-  while (!done() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
+  while (!done() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(100us);
+  }
 }
 
 TEST_F(WebViewFixture, EachStreamCarriesEveryFrameUntilTheProgramEnds) {
@@ -197,6 +202,35 @@ TEST_F(WebViewFixture, EachStreamCarriesEveryFrameUntilTheProgramEnds) {
     EXPECT_EQ(stream.ids, every_frame);
     EXPECT_TRUE(stream.ended_by_server);
   }
+}
+
+TEST_F(WebViewFixture, ABrowserThatStopsReadingIsDroppedWhileTheOthersGetEveryFrame) {
+  start({8, 16});
+  std::atomic<bool> connected = false;
+  std::atomic<uint64_t> last_id = 0;
+  Stream reading;
+  std::thread reader([&] { reading = read_stream(view_->port(), connected, &last_id); });
+  const int stalled =
+      testing::send_and_stall(view_->port(), "GET /events HTTP/1.1\r\nHost: t\r\n\r\n");
+  ASSERT_GE(stalled, 0);
+  wait_for([&] { return connected && view_->figures().viewers == 2; });
+  ASSERT_EQ(view_->figures().viewers, 2u);
+
+  // Frames go out one at a time, each once the reading browser has it, until the stalled
+  // browser's socket and then its queue are full. The bound is far above what that takes.
+  uint64_t frame = 0;
+  while (view_->figures().viewers_dropped == 0 && frame < 20000) {
+    channel_.publish(match_at(static_cast<int32_t>(++frame % 100)));
+    wait_for([&] { return last_id == frame; });
+    ASSERT_EQ(last_id, frame);
+  }
+  EXPECT_EQ(view_->figures().viewers_dropped, 1u);
+  channel_.publish(match_at(0, true));
+  reader.join();
+  close(stalled);
+  std::vector<uint64_t> every_frame;
+  for (uint64_t id = 1; id <= frame + 1; ++id) every_frame.push_back(id);
+  EXPECT_EQ(reading.ids, every_frame);
 }
 
 TEST_F(WebViewFixture, ViewersPastTheLimitGetServiceUnavailableAndTheRestGoesOn) {

@@ -107,7 +107,7 @@ std::size_t FrameFeed::viewer_count() const {
 }
 
 FeedFigures FrameFeed::figures() const {
-  return {frames_.load(), frames_skipped_.load(), viewers_dropped_.load(),
+  return {viewer_count(), frames_.load(), frames_skipped_.load(), viewers_dropped_.load(),
           viewers_refused_.load()};
 }
 

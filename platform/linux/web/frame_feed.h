@@ -53,6 +53,7 @@ class Viewer {
 };
 
 struct FeedFigures {
+  uint64_t viewers = 0;         // viewers connected now
   uint64_t frames = 0;          // frames turned into events
   uint64_t frames_skipped = 0;  // snapshots the feed thread never saw (it woke too late)
   uint64_t viewers_dropped = 0; // viewers dropped for falling behind

@@ -20,6 +20,9 @@ constexpr std::size_t spare_threads = 8;
 // A stream with nothing to say sends a comment this often, which also finds closed sockets.
 constexpr std::chrono::milliseconds idle_interval{2000};
 constexpr time_t write_timeout_seconds = 2;
+// The kernel's send buffer for each connection: some 150 frames, far more than a browser that
+// keeps up ever has in flight.
+constexpr int send_buffer_bytes = 64 * 1024;
 // How long stopping waits for the streams to send what they hold, the program's end included.
 constexpr std::chrono::milliseconds stream_drain_limit{1000};
 
@@ -166,10 +169,13 @@ bool WebView::start(std::string& error) {
   server.http.set_payload_max_length(0);
   // The library would share the port with any later listener (SO_REUSEPORT), so that a second
   // program on the same port would take half of the browsers. Reusing a port left in TIME_WAIT
-  // by a program that just ended is all that is wanted.
+  // by a program that just ended is all that is wanted. The accepted connections inherit the
+  // send buffer, which keeps what the kernel holds for a stalled browser small too.
   server.http.set_socket_options([](socket_t sock) {
     const int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    const int send_buffer = send_buffer_bytes;
+    setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &send_buffer, sizeof send_buffer);
   });
   server.add_routes();
 
