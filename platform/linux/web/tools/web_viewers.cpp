@@ -1,8 +1,10 @@
-// Measures the audience view under load: many viewers on the event stream while a tick thread
-// publishes a snapshot on every tick, as the host's tick does. Prints "name: value unit" lines.
-// Exits 1 when a viewer missed a frame or was dropped, so a short run can stand as a test.
+// Measures the audience view under load: many viewers on the event stream while the host's tick
+// source runs a program's whole tick on the simulated platform (its port bytes decoded by the
+// virtual board, the clock running) and publishes the snapshot after every tick, as the host
+// does. Prints "name: value unit" lines. Exits 1 when a viewer missed a frame or was dropped,
+// so a short run can stand as a test.
 //
-//   web_viewers [--viewers N] [--seconds S]
+//   web_viewers [--viewers N] [--seconds S] [--program NAME]
 
 #include <httplib.h>
 
@@ -17,6 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "host_snapshot.h"
+#include "programs/catalogue.h"
+#include "sim_platform.h"
+#include "started_program.h"
+#include "tick_schedule.h"
 #include "tick_snapshot.h"
 #include "tick_source.h"
 #include "web/web_view.h"
@@ -28,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
   int viewers = 50;
   double seconds = 60;
+  std::string program = "countup-console";
 };
 
 Options parse(int argc, char** argv) {
@@ -35,9 +43,13 @@ Options parse(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--viewers") == 0) options.viewers = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--seconds") == 0) options.seconds = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--program") == 0) options.program = argv[i + 1];
   }
   return options;
 }
+
+// The wall clock's hundredths at tick `index`, so that the program's clock runs at its real pace.
+uint64_t hundredths_at(uint64_t index) { return sb::tick_offset_ns(index) / 10'000'000; }
 
 // What one viewer saw of the stream.
 struct ViewerLog {
@@ -96,18 +108,6 @@ void watch(uint16_t port, ViewerLog& log, const PublishTimes& published) {
   });
 }
 
-sb::TickSnapshot frame_of(uint64_t index) {
-  sb::TickSnapshot snapshot;
-  snapshot.positions = 12;
-  for (std::size_t i = 0; i < snapshot.displayed.size(); ++i) {
-    snapshot.displayed[i] = static_cast<uint8_t>(index * 7 + i);
-  }
-  snapshot.field_count = 2;
-  snapshot.fields[0] = static_cast<int32_t>(index / 1092);
-  snapshot.fields[1] = static_cast<int32_t>(index / 18 % 60);
-  return snapshot;
-}
-
 void print(const char* name, double value, const char* unit) {
   std::printf("%s: %.3f %s\n", name, value, unit);
 }
@@ -116,10 +116,25 @@ void print(const char* name, double value, const char* unit) {
 
 int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
+  const sb::ProgramInfo* info = sb::find_program(options.program);
+  if (info == nullptr) {
+    std::fprintf(stderr, "no program '%s'\n", options.program.c_str());
+    return 2;
+  }
+  sb::SimPlatform platform({info->board.positions, info->board.inputs == sb::BoardInputs::keypad},
+                           false);
+  sb::bench::StartedProgram program(*info, platform, [&](uint8_t key) {
+    platform.queue_keys(std::span<const uint8_t>(&key, 1));
+  });
+  sb::web::ProgramFacts facts{info->name, info->board.positions, {}};
+  for (const sb::RecordField& field : program.match_record().fields) {
+    facts.field_names.emplace_back(field.name);
+  }
+
   sb::SnapshotChannel channel;
   sb::web::WebConfig config;
   config.limits.max_viewers = static_cast<std::size_t>(options.viewers);
-  sb::web::WebView view(channel, {"countup-console", 12, {"minutes", "seconds"}}, config);
+  sb::web::WebView view(channel, facts, config);
   std::string error;
   if (!view.start(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -138,11 +153,16 @@ int main(int argc, char** argv) {
   std::atomic<uint64_t> version{0};
   std::vector<double> publish_us;  // written by the tick thread only, read after it stopped
   publish_us.reserve(expected_ticks * 2);
+  uint64_t last_index = 0;
   sb::TickSource tick([&](uint64_t index) {
+    platform.advance_wall_clock(static_cast<uint32_t>(hundredths_at(index) -
+                                                      hundredths_at(last_index)));
+    last_index = index;
+    program.tick();
     const uint64_t next = version.load() + 1;
     const auto before = Clock::now();
     published.set(next, before);
-    channel.publish(frame_of(index));
+    channel.publish(sb::make_snapshot(platform.board(), program.match_record()));
     const int64_t took = std::chrono::duration_cast<std::chrono::nanoseconds>(
                              Clock::now() - before).count();
     version = next;
@@ -152,7 +172,7 @@ int main(int argc, char** argv) {
   tick.start();
   std::this_thread::sleep_for(std::chrono::duration<double>(options.seconds));
   tick.stop();
-  sb::TickSnapshot last = frame_of(0);
+  sb::TickSnapshot last = sb::make_snapshot(platform.board(), program.match_record());
   last.ended = true;
   published.set(version + 1, Clock::now());
   channel.publish(last);
@@ -179,6 +199,7 @@ int main(int argc, char** argv) {
     return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
   };
 
+  std::printf("program: %s\n", info->name);
   print("viewers", options.viewers, "clients");
   print("run_time", ran, "s");
   print("ticks", static_cast<double>(stats.fired), "ticks");
