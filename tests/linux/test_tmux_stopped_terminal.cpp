@@ -1,10 +1,16 @@
-// A terminal that nobody reads for five seconds (the tmux server stopped): every tick in that
-// time runs on time, and the match clock loses nothing.
+// A terminal that nobody reads for five seconds (the tmux server stopped, its output buffer
+// full, so that the terminal thread's writes block): every tick in that time runs on time, and
+// the match clock loses nothing.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <sstream>
 #include <thread>
 
 #include "program_runs.h"
@@ -13,6 +19,37 @@ namespace sb::tmux {
 namespace {
 
 constexpr long long tick_period_ns = 54'925'401;
+
+// Fills the terminal's output buffer with NUL bytes (which the terminal ignores) until nothing
+// more goes in, so that the program's next write to the terminal blocks.
+void fill_output_buffer(const std::string& tty) {
+  const int fd = open(tty.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  ASSERT_GE(fd, 0) << tty;
+  const std::vector<char> nuls(4096, '\0');
+  for (int refused = 0; refused < 3;) {
+    if (write(fd, nuls.data(), nuls.size()) > 0) {
+      refused = 0;
+    } else {
+      ++refused;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  close(fd);
+}
+
+// Whether a thread of the process waits in a write to its standard output.
+bool blocked_in_terminal_write(pid_t pid) {
+  const std::string tasks = shell_output("ls /proc/" + std::to_string(pid) + "/task");
+  std::istringstream ids(tasks);
+  for (std::string id; ids >> id;) {
+    std::istringstream call(read_text("/proc/" + std::to_string(pid) + "/task/" + id + "/syscall"));
+    long number = -1;
+    std::string first_argument;
+    call >> number >> first_argument;
+    if (number == SYS_write && first_argument == "0x1") return true;
+  }
+  return false;
+}
 
 // The times at which the latch line rose: one per tick, at the end of its frame.
 std::vector<long long> latch_times(const std::vector<PortWrite>& log) {
@@ -55,9 +92,13 @@ TEST(StoppedTerminal, TicksKeepTimeAndTheMatchClockLosesNothing) {
 
   const pid_t server = session.server_pid();
   ASSERT_GT(server, 0);
+  const std::string tty = session.pane_tty();  // asked while the server still answers
   const long long stopped_at = monotonic_ns();
   ASSERT_EQ(kill(server, SIGSTOP), 0);
+  fill_output_buffer(tty);
   std::this_thread::sleep_for(std::chrono::seconds(5));
+  // The terminal thread is stuck in its write: the case the tick must not notice.
+  EXPECT_TRUE(blocked_in_terminal_write(run.pid()));
   const long long resumed_at = monotonic_ns();
   ASSERT_EQ(kill(server, SIGCONT), 0);
 
@@ -92,6 +133,40 @@ TEST(StoppedTerminal, TicksKeepTimeAndTheMatchClockLosesNothing) {
   EXPECT_GE(ran_s, 5.0);
   EXPECT_GE(shown_seconds, static_cast<int>(ran_s) - 1) << ran_s;
   EXPECT_LE(static_cast<double>(shown_seconds), ran_s + 0.5) << ran_s;
+}
+
+
+TEST(StoppedTerminal, ASignalStillEndsTheProgramInOrder) {
+  Session session(80, 30);
+  ProgramRun run(session, "countup-horn-console", {"--speaker none", true, "6F"});
+  Screen screen;
+  ASSERT_TRUE(session.wait_for([](const Screen& s) { return contains(s, "KVARDEL"); }, screen));
+  const pid_t server = session.server_pid();
+  const std::string tty = session.pane_tty();
+  ASSERT_EQ(kill(server, SIGSTOP), 0);
+  fill_output_buffer(tty);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+
+  // With the terminal thread stuck in its write, the end goes on without it: the port is at
+  // rest and released while nobody reads the terminal yet.
+  std::vector<PortWrite> log;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    log = run.port_log();
+    if (!log.empty() && log.back().port == 'X') break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log.back().port, 'X');
+  EXPECT_EQ(log[log.size() - 2].port, 'R');
+  EXPECT_EQ(log[log.size() - 3].port, 'D');
+  EXPECT_EQ(log[log.size() - 3].value, 0x00);
+  EXPECT_EQ(log[log.size() - 4].port, 'C');
+  EXPECT_EQ(log[log.size() - 4].value, 0xFF);
+
+  ASSERT_EQ(kill(server, SIGCONT), 0);
+  EXPECT_EQ(run.wait_exit_status(screen), 128 + SIGTERM) << testing::PrintToString(screen);
+  EXPECT_TRUE(run.modes_restored());
 }
 
 }  // namespace

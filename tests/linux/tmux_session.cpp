@@ -1,5 +1,6 @@
 #include "tmux_session.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -115,15 +116,19 @@ Session::Session(int columns, int rows, const std::string& term) {
        std::to_string(rows) + " " + quoted(shell));
   Screen screen;
   wait_for([](const Screen& s) { return contains(s, "$"); }, screen);
+  server_pid_ = server_pid();
 }
 
 Session::~Session() {
+  // A test that stopped the server and failed before resuming it must not leave it stopped.
+  if (server_pid_ > 0) kill(server_pid_, SIGCONT);
   tmux("kill-server");
   shell_output("rm -rf " + quoted(folder_));
 }
 
 std::string Session::tmux(const std::string& arguments) const {
-  return shell_output("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+  // A stopped or stuck server must fail the test, not hang it.
+  return shell_output("timeout 10 tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
 }
 
 void Session::type_line(const std::string& command) {
@@ -162,6 +167,12 @@ bool Session::wait_for(const std::function<bool(const Screen&)>& test, Screen& o
 
 pid_t Session::server_pid() const {
   return static_cast<pid_t>(std::stol("0" + tmux("display-message -p -t main '#{pid}'")));
+}
+
+std::string Session::pane_tty() const {
+  std::string tty = tmux("display-message -p -t main '#{pane_tty}'");
+  while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  return tty;
 }
 
 void Session::kill_pane() { tmux("kill-pane -t main"); }

@@ -33,6 +33,8 @@ class Session {
   bool wait_for(const std::function<bool(const Screen&)>& test, Screen& out,
                 std::chrono::milliseconds patience = std::chrono::milliseconds(5000)) const;
   pid_t server_pid() const;
+  // The terminal device of the pane, as the program in it sees it.
+  std::string pane_tty() const;
   void kill_pane();
   void resize(int columns, int rows);
 
@@ -44,6 +46,7 @@ class Session {
 
   std::string socket_;
   std::string folder_;
+  pid_t server_pid_ = 0;
 };
 
 // Runs a shell command, returns its standard output.
