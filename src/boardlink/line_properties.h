@@ -8,7 +8,6 @@ namespace sb {
 
 struct LineProperties {
   uint8_t settle_passes = 3;             // passes of the counted settle loop
-  bool has_load_line = false;            // the keypad load line on data bit 4
   bool relatch_low_after_frame = false;  // end_frame lowers the latch again after raising it
   bool has_signal_glyphs = false;        // the glyph table holds the signal rows 100, 101, 103
 };

@@ -30,8 +30,7 @@ inline constexpr KeyBinding countdown_extended_bindings[] = {
 inline constexpr CountdownEdition countdown_console{
     .name = "countdown-console",
     .layout = {.banner_version = "1.2", .limit_label = "Tamadas"},
-    .lines = {.settle_passes = 3, .has_load_line = false, .relatch_low_after_frame = false,
-              .has_signal_glyphs = true},
+    .lines = {.settle_passes = 3, .relatch_low_after_frame = false, .has_signal_glyphs = true},
     .aux_line = aux_line_high,
     .keys = edition_bindings(countdown_plain_bindings, countdown_extended_bindings),
 };

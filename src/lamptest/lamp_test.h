@@ -10,8 +10,7 @@ inline constexpr uint8_t lamp_test_positions = 11;
 inline constexpr uint8_t lamp_test_exit_value = 7;  // data, latch and clock lines high
 
 inline constexpr LineProperties lamp_test_lines{
-    .settle_passes = 3, .has_load_line = false, .relatch_low_after_frame = false,
-    .has_signal_glyphs = false};
+    .settle_passes = 3, .relatch_low_after_frame = false, .has_signal_glyphs = false};
 
 // The program's static records.
 struct LampTest {

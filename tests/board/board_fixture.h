@@ -27,9 +27,8 @@ struct LinkedBoard {
 };
 
 // The line properties the editions use for their boards.
-inline constexpr LineProperties plain_lines{.settle_passes = 3};
+inline constexpr LineProperties plain_lines{.settle_passes = 3};  // also the keypad boards
 inline constexpr LineProperties signal_lines{.settle_passes = 3, .has_signal_glyphs = true};
-inline constexpr LineProperties keypad_lines{.settle_passes = 3, .has_load_line = true};
 inline constexpr LineProperties relatching_lines{.settle_passes = 51,
                                                  .relatch_low_after_frame = true};
 inline constexpr uint8_t aux_high = 8;

@@ -24,7 +24,7 @@ std::vector<FrameSlot> digits(uint8_t size) {
 TEST(BoardKeypad, AScanAfterTheFrameReadsTheKeysAndLeavesTheBoardAlone) {
   for (uint8_t keys : keypad_bytes) {
     SCOPED_TRACE("keys " + std::to_string(keys));
-    LinkedBoard linked({12, true}, keypad_lines, aux_high);
+    LinkedBoard linked({12, true}, plain_lines, aux_high);
     linked.platform.board().set_keypad(keys);
     linked.send_frame(digits(12));
     const std::vector<uint8_t> before(linked.board().displayed_bytes().begin(),
@@ -41,7 +41,7 @@ TEST(BoardKeypad, AScanAfterTheFrameReadsTheKeysAndLeavesTheBoardAlone) {
 TEST(BoardKeypad, AScanInsideTheFrameReadsTheKeysAndTheFrameStillShows) {
   for (uint8_t keys : keypad_bytes) {
     SCOPED_TRACE("keys " + std::to_string(keys));
-    LinkedBoard linked({12, true}, keypad_lines, aux_low);
+    LinkedBoard linked({12, true}, plain_lines, aux_low);
     linked.platform.board().set_keypad(keys);
     begin_frame(linked.link);
     EXPECT_EQ(scan_keypad(linked.link), keys);
@@ -55,14 +55,14 @@ TEST(BoardKeypad, AScanInsideTheFrameReadsTheKeysAndTheFrameStillShows) {
 }
 
 TEST(BoardKeypad, AnUntouchedKeypadScansAsNoKeyPressed) {
-  LinkedBoard linked({12, true}, keypad_lines, aux_high);
+  LinkedBoard linked({12, true}, plain_lines, aux_high);
   EXPECT_EQ(scan_keypad(linked.link), 0xFF);
   linked.send_frame(digits(12));
   EXPECT_EQ(scan_keypad(linked.link), 0xFF);
 }
 
 TEST(BoardKeypad, KeysReleasedAndPressedBetweenScansGiveTheirEdgeEvents) {
-  LinkedBoard linked({12, true}, keypad_lines, aux_high);
+  LinkedBoard linked({12, true}, plain_lines, aux_high);
   uint8_t previous = 0;
   struct Step {
     uint8_t keys;
@@ -84,7 +84,7 @@ TEST(BoardKeypad, ARawStatusByteOverridesTheKeypadUntilTheKeysChange) {
   const RawCase cases[] = {{0x7F, 0x00}, {0x6F, 0xFF}, {0x00, 0xFF}, {0xFF, 0x00}, {0xEF, 0xFF}};
   for (const RawCase& raw : cases) {
     SCOPED_TRACE("status " + std::to_string(raw.status));
-    LinkedBoard linked({12, true}, keypad_lines, aux_high);
+    LinkedBoard linked({12, true}, plain_lines, aux_high);
     linked.platform.board().set_keypad(0x5A);
     linked.platform.board().set_status(raw.status);
     EXPECT_EQ(scan_keypad(linked.link), raw.scan);

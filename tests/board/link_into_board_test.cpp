@@ -22,7 +22,6 @@ const LinkVariant link_variants[] = {
     {"no aux line", &plain_lines, aux_low},
     {"aux line high", &plain_lines, aux_high},
     {"signal glyphs, aux high", &signal_lines, aux_high},
-    {"keypad lines, aux high", &keypad_lines, aux_high},
     {"relatch low, slow settle", &relatching_lines, aux_low},
 };
 
@@ -95,7 +94,7 @@ const RawCase raw_cases[] = {
     {&plain_lines, 0xFF, 0, 0xFF, "8."},      {&signal_lines, 100, 0, 0x00, " "},
     {&signal_lines, 101, 0, 0xA0, "d and f"}, {&signal_lines, 103, 0, 0x20, "d"},
     {&plain_lines, 101, 0, 0x65, "ade."},     {&plain_lines, 103, 0, 0x67, "acde."},
-    {&keypad_lines, 100, 0, 0x64, "de."},
+    {&plain_lines, 100, 0, 0x64, "de."},
 };
 
 TEST(LinkIntoBoard, CodesWithoutARowShowTheirOwnSegments) {
@@ -141,10 +140,10 @@ TEST(LinkIntoBoard, EightExtraBitsBeforeAFrameArePushedPastTheFarEnd) {
       for (bool latch_low_first : {false, true}) {
         SCOPED_TRACE(std::to_string(size) + " positions, data line " + std::to_string(data) +
                      (latch_low_first ? ", after begin_frame" : ", after end_frame"));
-        LinkedBoard reference({size, false}, keypad_lines, aux_high);
+        LinkedBoard reference({size, false}, plain_lines, aux_high);
         reference.send_frame(counting_frame(size, 3));
 
-        LinkedBoard linked({size, false}, keypad_lines, aux_high);
+        LinkedBoard linked({size, false}, plain_lines, aux_high);
         linked.send_frame(counting_frame(size, 7));
         const std::vector<uint8_t> first = shown(linked.board());
         if (latch_low_first) {
