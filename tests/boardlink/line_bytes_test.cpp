@@ -92,6 +92,26 @@ TEST(LineChanges, EachWritesOneByteComposedOfEveryLine) {
   }
 }
 
+// The settle delay is a counted loop with no effect the port can show, so its length is checked
+// on each program's own line record.
+TEST(LineChanges, EachProgramSettlesForItsOwnNumberOfPasses) {
+  struct Case {
+    const char* program;
+    const LineProperties* lines;
+    uint8_t settle_passes;
+  };
+  const Case cases[] = {
+      {"countdown-console", &countdown_lines, 3},
+      {"countup-console", &countup_lines, 3},
+      {"countup-horn-console", &countup_horn_lines, 3},
+      {"countup-11-console", &countup_11_lines, 51},
+      {"lamp-test", &lamp_test_line_properties, 3},
+  };
+  for (const Case& row : cases) {
+    EXPECT_EQ(int{row.lines->settle_passes}, int{row.settle_passes}) << row.program;
+  }
+}
+
 TEST(LineChanges, TheClockAndTheLoadLineAreNeverHighTogether) {
   RecordingPort port;
   const uint8_t aux = 8;

@@ -9,6 +9,9 @@
 
 #include "boardlink/line_properties.h"
 #include "boardlink/port_lines.h"
+#include "countdown/countdown_edition.h"
+#include "countup/editions.h"
+#include "lamptest/lamp_test.h"
 #include "runtime/platform.h"
 
 namespace sb::testing {
@@ -55,13 +58,13 @@ class RecordingPort final : public Platform {
   void end_program(int) override {}
 };
 
-// The port lines of each edition, as data.
-inline constexpr LineProperties countdown_lines{.settle_passes = 3, .has_signal_glyphs = true};
-inline constexpr LineProperties countup_lines{.settle_passes = 3, .has_load_line = true};
-inline constexpr LineProperties countup_horn_lines{.settle_passes = 3, .has_load_line = true};
-inline constexpr LineProperties countup_11_lines{.settle_passes = 51,
-                                                 .relatch_low_after_frame = true};
-inline constexpr LineProperties lamp_test_line_properties{.settle_passes = 3};
+// The port lines of each program: the programs' own records, so that every byte table below
+// runs on the data the programs use.
+inline constexpr const LineProperties& countdown_lines = countdown_console.lines;
+inline constexpr const LineProperties& countup_lines = countup_console_edition.lines;
+inline constexpr const LineProperties& countup_horn_lines = countup_horn_console_edition.lines;
+inline constexpr const LineProperties& countup_11_lines = countup_11_console_edition.lines;
+inline constexpr const LineProperties& lamp_test_line_properties = lamp_test_lines;
 
 // "D XX" lines for a list of bytes.
 inline std::vector<std::string> data_writes(std::initializer_list<int> bytes) {
