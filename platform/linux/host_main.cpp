@@ -179,7 +179,10 @@ class LinuxHost {
     platform_.close_port(cause == EndCause::signal ? &writes : nullptr);
     context_.end_cause = cause;
     context_.end_signal = signal;
+    // Under the tick lock: a command of the main context may be storing into the record.
+    platform_.lock_tick();
     TickSnapshot last = make_snapshot(platform_.board(), instance_->match_record());
+    platform_.unlock_tick();
     last.ended = true;
     snapshots_.publish(last);
 
