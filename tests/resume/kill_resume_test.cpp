@@ -148,19 +148,26 @@ int32_t hundredths_between(Clock::time_point from, Clock::time_point to) {
       std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count() / 10);
 }
 
-// When the test typed the keys, and in a long cycle when it saw the file hold the last state
-// with the clock running, then waited more than a second before the kill.
+// In a long cycle: when the test saw the file hold the last state with the clock running, and
+// the clock's value in it.
+struct RunningSeen {
+  Clock::time_point at;
+  int32_t clock = 0;
+};
+
+// When the test typed the keys and killed the program; in a long cycle it waited 1.5 s from
+// seeing the clock running to the kill.
 struct CycleTimes {
   Clock::time_point typed;
-  std::optional<Clock::time_point> seen_running;
+  std::optional<RunningSeen> seen_running;
   Clock::time_point killed;
 };
 
 // The file after the kill must hold one of the cycle's states that lasted into the last second
 // before the kill (in a long cycle only the last state), with the clock stopped at that state's
 // value, or running: for no longer than since the keys were typed (plus the one tick step that a
-// start may count), and in a long cycle for no less than the time from when the file was seen
-// with the clock running to the kill, less one second and a tick step.
+// start may count), and in a long cycle on from the value seen running for no less than the time
+// from that sight to the kill, less one second and a tick step.
 void expect_record_of_last_second(const Edition& edition, const Fields& now, const Cycle& cycle,
                                   const CycleTimes& times) {
   const bool long_cycle = times.seen_running.has_value();
@@ -181,7 +188,9 @@ void expect_record_of_last_second(const Edition& edition, const Fields& now, con
   EXPECT_GE(ran, 0) << describe(now);
   EXPECT_LE(ran, hundredths_between(times.typed, times.killed) + tick_step) << describe(now);
   if (long_cycle) {
-    EXPECT_GE(ran, hundredths_between(*times.seen_running, times.killed) - 100 - tick_step)
+    const RunningSeen& seen = *times.seen_running;
+    EXPECT_GE(edition.clock_direction * (clock_value(now) - seen.clock),
+              hundredths_between(seen.at, times.killed) - 100 - tick_step)
         << describe(now);
   }
 }
@@ -240,10 +249,11 @@ TEST_P(KillAndResume, EveryStartFindsTheRecordOfTheLastSecondBeforeTheKill) {
     if (long_cycle) {
       Fields last = cycle.states.back();
       last.at("running") = 1;
-      ASSERT_TRUE(wait_for_save(
-          file, [&](const Fields& m) { return m.at("running") == 1 && same_tracked(m, last); }));
-      times.seen_running = Clock::now();
-      std::this_thread::sleep_for(1100ms);
+      const std::optional<Fields> running = wait_for_save(
+          file, [&](const Fields& m) { return m.at("running") == 1 && same_tracked(m, last); });
+      ASSERT_TRUE(running.has_value());
+      times.seen_running = RunningSeen{Clock::now(), clock_value(*running)};
+      std::this_thread::sleep_for(1500ms);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(short_wait_ms(random)));
     }
