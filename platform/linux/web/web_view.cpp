@@ -35,7 +35,6 @@ std::string_view reason_of(int status) {
     case 400: return "bad request";
     case 404: return "not found";
     case 405: return "method not allowed: this view is read-only and answers GET and HEAD";
-    case 413: return "request body too large";
     case 414: return "request target too long";
     case 503: return "too many viewers";
     default: return "request refused";
@@ -166,7 +165,6 @@ bool WebView::start(std::string& error) {
   // on one and stopping never waits for a browser.
   server.http.set_keep_alive_max_count(1);
   server.http.set_write_timeout(write_timeout_seconds, 0);
-  server.http.set_payload_max_length(0);
   // The library would share the port with any later listener (SO_REUSEPORT), so that a second
   // program on the same port would take half of the browsers. Reusing a port left in TIME_WAIT
   // by a program that just ended is all that is wanted. The accepted connections inherit the
