@@ -154,6 +154,49 @@ TEST(HornCount, TheDisabledHornStillRunsItsCountWithTheLine) {
   }
 }
 
+struct TimeOfDayCase {
+  const char* program;
+  const char* time;
+  std::vector<uint8_t> board;
+  size_t writes;  // data-port writes of the tick: the frame, its latch steps, the keypad scan
+};
+
+class TimeOfDayBoard : public ::testing::TestWithParam<TimeOfDayCase> {};
+
+// Twelve slots on every board: on the 11-position board the leading blank is pushed past the far
+// end and the clock digits land on the positions of the match clock.
+TEST_P(TimeOfDayBoard, ShowsTheClockDigitsOnThePositionsOfTheMatchClock) {
+  const TimeOfDayCase& c = GetParam();
+  SimRun run(c.program, start + "key i\ntick " + c.time + "\ndump board\n");
+  run.expect_clean();
+  ASSERT_EQ(run.board_dumps().size(), 1u);
+  EXPECT_EQ(run.board_dumps()[0], c.board);
+  EXPECT_EQ(testing::data_bytes(run.tick_lines(1)).size(), c.writes);
+}
+
+std::vector<uint8_t> blanks(size_t count) { return std::vector<uint8_t>(count, blank); }
+
+std::vector<uint8_t> then(std::vector<uint8_t> first, const std::vector<uint8_t>& rest) {
+  first.insert(first.end(), rest.begin(), rest.end());
+  return first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, TimeOfDayBoard,
+    ::testing::Values(
+        TimeOfDayCase{"countup-console", "09:05:07.03",
+                      then({blank, digit(5), digit(0, true), digit(9), blank}, blanks(7)),
+                      2 + 12 * 16 + 18},
+        TimeOfDayCase{"countup-horn-console", "14:30:00.00",
+                      then({blank, digit(0), digit(3, true), digit(4), digit(1)}, blanks(7)),
+                      2 + 12 * 16 + 18},
+        TimeOfDayCase{"countup-11-console", "09:05:07.03",
+                      then({digit(5), digit(0, true), digit(9), blank}, blanks(7)), 3 + 12 * 16},
+        TimeOfDayCase{"countup-11-console", "14:30:00.00",
+                      then({digit(0), digit(3, true), digit(4), digit(1)}, blanks(7)),
+                      3 + 12 * 16}),
+    testing::ByProgram());
+
 // "x" inside a dialog is dropped; the program goes on until an "x" reaches the key loop.
 TEST(Dialogs, XInsideADialogDoesNotEndTheProgram) {
   SimRun run("countup-console", start + "key p x 2 x 5\ntick\nkey m 6 x 4 2\ntick\n");
