@@ -13,9 +13,9 @@ std::string program_path(const std::string& program) {
 ProgramRun::ProgramRun(Session& session, const std::string& program, const RunOptions& options)
     : session_(session) {
   const std::string& f = session.folder();
-  std::string environment;
+  std::string environment = "env LC_ALL=" + options.locale;
   if (options.fake_port) {
-    environment = "env LD_PRELOAD=" + std::string(SB_FAKE_PARPORT_LIBRARY) +
+    environment += " LD_PRELOAD=" + std::string(SB_FAKE_PARPORT_LIBRARY) +
                   " SB_FAKE_PARPORT=/dev/sb-fake-parport SB_FAKE_PARPORT_LOG=" + f + "/port.log";
     if (!options.port_status.empty())
       environment += " SB_FAKE_PARPORT_STATUS=" + options.port_status;

@@ -20,6 +20,7 @@ struct RunOptions {
   std::string arguments;    // host options
   bool fake_port = false;   // the stand-in port, logged, instead of the virtual board
   std::string port_status;  // the stand-in's status register, hexadecimal
+  std::string locale = "C.UTF-8";  // LC_ALL for the program
 };
 
 class ProgramRun {

@@ -191,6 +191,22 @@ TEST(SmallTerminal, ShowsTheSizeItNeedsAndRedrawsWhenResized) {
   EXPECT_TRUE(run.modes_restored());
 }
 
+TEST(PlainLocale, DrawsTheBoxesInAscii) {
+  Session session(pane_columns, pane_rows);
+  ProgramRun run(session, "countup-console", {"--speaker none", false, "", "C"});
+  Screen screen;
+  EXPECT_TRUE(session.wait_for(
+      [](const Screen& s) {
+        return columns(s, 2, 1, 4) == "+---" && columns(s, 3, 1, 1) == "|" &&
+               columns(s, 5, 58, 3) == "###";
+      },
+      screen))
+      << testing::PrintToString(screen);
+  session.press({"x"});
+  EXPECT_EQ(run.wait_exit_status(screen), 0);
+  EXPECT_TRUE(run.modes_restored());
+}
+
 struct ColourTerminal {
   const char* term;
   CellLook white_text;   // colour 15: the boxes, labels and values
