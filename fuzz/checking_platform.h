@@ -3,6 +3,7 @@
 // data-port bytes of each tick and calls an observer with them when the tick has returned. Every
 // operation is passed on unchanged.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -25,6 +26,10 @@ class CheckingPlatform final : public Platform {
   void set_tick_observer(TickObserver observer) { tick_observer_ = std::move(observer); }
   void set_write_observer(WriteObserver observer) { write_observer_ = std::move(observer); }
   uint64_t ticks() const { return ticks_; }
+  // Keys the program has read so far (from any thread).
+  uint64_t keys_read() const { return keys_read_.load(); }
+  // Every wait lasts at most this long: a key storm is not held up by the beeps of its keys.
+  void limit_waits(uint16_t milliseconds) { wait_limit_ms_ = milliseconds; }
 
   void write_data_port(uint8_t value) override;
   void write_control_port(uint8_t value) override { inner_.write_control_port(value); }
@@ -40,10 +45,16 @@ class CheckingPlatform final : public Platform {
   void write_character(uint8_t cp437) override { inner_.write_character(cp437); }
   void write_text(const char* cp437) override { inner_.write_text(cp437); }
   void write_number(int32_t value, uint8_t width) override { inner_.write_number(value, width); }
-  uint8_t read_key() override { return inner_.read_key(); }
+  uint8_t read_key() override {
+    const uint8_t key = inner_.read_key();
+    ++keys_read_;
+    return key;
+  }
   void speaker_on(uint16_t frequency_hz) override { inner_.speaker_on(frequency_hz); }
   void speaker_off() override { inner_.speaker_off(); }
-  void wait_milliseconds(uint16_t milliseconds) override { inner_.wait_milliseconds(milliseconds); }
+  void wait_milliseconds(uint16_t milliseconds) override {
+    inner_.wait_milliseconds(milliseconds < wait_limit_ms_ ? milliseconds : wait_limit_ms_);
+  }
   void lock_tick() override { inner_.lock_tick(); }
   void unlock_tick() override { inner_.unlock_tick(); }
   void end_program(int exit_code) override { inner_.end_program(exit_code); }
@@ -60,6 +71,8 @@ class CheckingPlatform final : public Platform {
   TickObserver tick_observer_;
   WriteObserver write_observer_;
   uint64_t ticks_ = 0;
+  std::atomic<uint64_t> keys_read_{0};
+  uint16_t wait_limit_ms_ = UINT16_MAX;
 };
 
 }  // namespace sb::fuzz
