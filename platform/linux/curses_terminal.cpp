@@ -62,6 +62,14 @@ bool board_fits(const CursesLayout& layout, TerminalSize size) {
   return size.rows >= above + layout.board_rows && size.columns >= layout.board_columns;
 }
 
+std::string board_hint(const CursesLayout& layout, TerminalSize size) {
+  if (!layout.console || layout.force_board || layout.board_rows == 0) return {};
+  if (size.rows <= screen_rows || board_fits(layout, size)) return {};
+  return "The board is drawn here in a terminal of " +
+         std::to_string(std::max(screen_columns, layout.board_columns)) + " x " +
+         std::to_string(screen_rows + layout.board_rows) + ".";
+}
+
 std::vector<std::string> too_small_notice(TerminalSize needed, TerminalSize actual) {
   return {
       "This terminal is " + std::to_string(actual.columns) + " x " + std::to_string(actual.rows) +
@@ -210,9 +218,15 @@ void CursesTerminal::draw(bool resized) {
   if (layout_.console && !too_small) sources_.copy_screen(cells);
   std::string board;
   if (!too_small && board_fits(layout_, actual)) sources_.copy_board_drawing(board);
-  std::vector<std::string> notices =
-      too_small ? too_small_notice(needed, actual)
-                : (sources_.notices ? sources_.notices() : std::vector<std::string>{});
+  std::vector<std::string> notices;
+  if (too_small) {
+    notices = too_small_notice(needed, actual);
+  } else {
+    if (std::string hint = board_hint(layout_, actual); !hint.empty()) notices.push_back(hint);
+    if (sources_.notices) {
+      for (std::string& line : sources_.notices()) notices.push_back(std::move(line));
+    }
+  }
 
   if (drawn_once_ && !resized && cells == drawn_cells_ && board == drawn_board_ &&
       notices == drawn_notices_) {
@@ -221,29 +235,9 @@ void CursesTerminal::draw(bool resized) {
   if (resized || !drawn_once_ || board.size() != drawn_board_.size() || notices != drawn_notices_) {
     erase();
   }
-  const auto depth = static_cast<ColourDepth>(colour_depth_);
   int row = 0;
   if (layout_.console && !too_small) {
-    for (int r = 0; r < screen_rows; ++r) {
-      for (int c = 0; c < screen_columns; ++c) {
-        const ScreenCell& cell = cells[r][c];
-        const CellStyle style = style_of(cell.attribute, depth);
-        attr_t attributes = A_NORMAL;
-        if (style.bold) attributes |= A_BOLD;
-        if (style.reverse) attributes |= A_REVERSE;
-        const char32_t code_point = cp437_to_unicode(cell.character);
-        if (unicode_) {
-          const wchar_t text[2] = {static_cast<wchar_t>(code_point), L'\0'};
-          cchar_t shown{};
-          setcchar(&shown, text, attributes, style.pair, nullptr);
-          mvadd_wch(r, c, &shown);
-        } else {
-          mvaddch(r, c,
-                  static_cast<chtype>(static_cast<unsigned char>(ascii_fallback(code_point))) |
-                      attributes | static_cast<chtype>(COLOR_PAIR(style.pair)));
-        }
-      }
-    }
+    draw_console(cells);
     row = screen_rows;
   }
   attrset(A_NORMAL);
@@ -257,6 +251,30 @@ void CursesTerminal::draw(bool resized) {
   drawn_board_ = board;
   drawn_notices_ = std::move(notices);
   drawn_once_ = true;
+}
+
+void CursesTerminal::draw_console(const ScreenCells& cells) {
+  const auto depth = static_cast<ColourDepth>(colour_depth_);
+  for (int r = 0; r < screen_rows; ++r) {
+    for (int c = 0; c < screen_columns; ++c) {
+      const ScreenCell& cell = cells[r][c];
+      const CellStyle style = style_of(cell.attribute, depth);
+      attr_t attributes = A_NORMAL;
+      if (style.bold) attributes |= A_BOLD;
+      if (style.reverse) attributes |= A_REVERSE;
+      const char32_t code_point = cp437_to_unicode(cell.character);
+      if (unicode_) {
+        const wchar_t text[2] = {static_cast<wchar_t>(code_point), L'\0'};
+        cchar_t shown{};
+        setcchar(&shown, text, attributes, style.pair, nullptr);
+        mvadd_wch(r, c, &shown);
+      } else {
+        mvaddch(r, c,
+                static_cast<chtype>(static_cast<unsigned char>(ascii_fallback(code_point))) |
+                    attributes | static_cast<chtype>(COLOR_PAIR(style.pair)));
+      }
+    }
+  }
 }
 
 }  // namespace sb

@@ -41,6 +41,9 @@ struct TerminalSize {
 TerminalSize required_size(const CursesLayout& layout);
 // Whether the board is drawn on a terminal of this size.
 bool board_fits(const CursesLayout& layout, TerminalSize size);
+// The line under the console on a terminal with a few rows more than the console but not the
+// board's: what size would show the board. Empty where it does not apply.
+std::string board_hint(const CursesLayout& layout, TerminalSize size);
 // The notice shown instead of the screen on a terminal that is too small.
 std::vector<std::string> too_small_notice(TerminalSize needed, TerminalSize actual);
 
@@ -61,6 +64,7 @@ class CursesTerminal final : public Terminal {
   void close_screen();
   void read_keys();
   void draw(bool resized);
+  void draw_console(const ScreenCells& cells);
 
   CursesLayout layout_;
   CursesSources sources_;

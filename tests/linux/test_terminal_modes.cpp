@@ -66,6 +66,29 @@ INSTANTIATE_TEST_SUITE_P(
         // No board at all.
         Layout{{true, false, 0, 0}, {80, 60}, {80, 25}, false}));
 
+struct Hint {
+  CursesLayout layout;
+  TerminalSize terminal;
+  std::string hint;
+};
+
+class BoardHints : public testing::TestWithParam<Hint> {};
+
+TEST_P(BoardHints, TellTheSizeThatShowsTheBoardWhereThereIsRoomToSaySo) {
+  EXPECT_EQ(board_hint(GetParam().layout, GetParam().terminal), GetParam().hint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, BoardHints,
+    testing::Values(
+        Hint{{true, false, 48, 4}, {80, 26}, "The board is drawn here in a terminal of 80 x 29."},
+        Hint{{true, false, 48, 4}, {100, 28}, "The board is drawn here in a terminal of 80 x 29."},
+        Hint{{true, false, 48, 4}, {80, 25}, ""},   // no row to say it in
+        Hint{{true, false, 48, 4}, {80, 29}, ""},   // the board is drawn
+        Hint{{true, true, 48, 4}, {80, 27}, ""},    // forced: the size notice says it
+        Hint{{false, true, 44, 4}, {80, 27}, ""},   // no console
+        Hint{{true, false, 0, 0}, {80, 27}, ""}));  // no board
+
 TEST(TooSmallNotice, SaysBothSizes) {
   std::string text;
   for (const std::string& line : too_small_notice({80, 25}, {60, 20})) text += line + "\n";
