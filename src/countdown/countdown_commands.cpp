@@ -1,7 +1,6 @@
 #include "countdown/countdown_commands.h"
 
-#include "console/clock_mode_rule.h"
-#include "console/two_digit_entry.h"
+#include "console/console_commands.h"
 #include "countdown/match_commands.h"
 #include "runtime/beep.h"
 
@@ -38,8 +37,7 @@ void perform_countdown_command(CountdownProgram& program, Command command,
         const StoreSection section(platform, context);
         refused = start_stop(program.state);
       }
-      if (refused) beep(platform, long_beep_ms);
-      beep(platform, short_beep_ms);
+      answer_start_stop(platform, !refused);
       return;
     }
     case Command::NextPeriod: {
@@ -57,25 +55,11 @@ void perform_countdown_command(CountdownProgram& program, Command command,
 }
 
 void CountdownKeyCommands::perform(Command command) {
-  Platform& platform = *program_.platform;
   CountdownState& state = program_.state;
-  switch (command) {
-    case Command::EnterMinutes:
-      read_two_digits(platform, EntryVariant::minutes, state.minutes, last_key_);
-      return;
-    case Command::EnterSeconds:
-      read_two_digits(platform, EntryVariant::seconds, state.seconds, last_key_);
-      return;
-    case Command::EnterAttack:
-      read_two_digits(platform, EntryVariant::attack, state.attack_seconds, last_key_);
-      return;
-    case Command::ClockModeRule:
-      clock_mode_rule(platform, state.running, state.clock_mode);
-      return;
-    default:
-      perform_countdown_command(program_, command, CommandContext::key_loop);
-      return;
-  }
+  const ConsoleCommandFields console_fields{state.minutes, state.seconds, &state.attack_seconds,
+                                            state.running, state.clock_mode};
+  if (perform_console_command(*program_.platform, command, console_fields, last_key_)) return;
+  perform_countdown_command(program_, command, CommandContext::key_loop);
 }
 
 }  // namespace sb

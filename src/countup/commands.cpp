@@ -1,8 +1,7 @@
 #include "countup/commands.h"
 
-#include "console/clock_mode_rule.h"
+#include "console/console_commands.h"
 #include "console/score_commands.h"
-#include "console/two_digit_entry.h"
 #include "runtime/beep.h"
 
 namespace sb {
@@ -12,13 +11,6 @@ constexpr int16_t short_limit_minutes = 20;
 constexpr int16_t long_limit_minutes = 30;
 
 bool at_zero(const CountupState& state) { return state.minutes == 0 && state.seconds == 0; }
-
-// A refused start or stop answers with a long beep before the short one every StartStop ends
-// with.
-void answer_start_stop(Platform& platform, bool accepted) {
-  if (!accepted) beep(platform, long_beep_ms);
-  beep(platform, short_beep_ms);
-}
 
 struct KeypadAction {
   uint8_t event;
@@ -124,24 +116,19 @@ void apply_keypad_event(Countup& countup, uint8_t event) {
 }
 
 void perform_keyboard_command(Countup& countup, Command command, uint8_t& last_key) {
-  Platform& platform = *countup.platform;
   CountupState& state = countup.state;
+  const ConsoleCommandFields console_fields{state.minutes, state.seconds, nullptr, state.running,
+                                            state.clock_mode};
+  if (perform_console_command(*countup.platform, command, console_fields, last_key)) return;
   switch (command) {
     case Command::StartStop: keyboard_start_stop(countup); return;
     case Command::ToggleLimit: keyboard_toggle_limit(countup); return;
     case Command::NextPeriod: keyboard_next_period(countup); return;
-    case Command::EnterMinutes:
-      read_two_digits(platform, EntryVariant::minutes, state.minutes, last_key);
-      return;
-    case Command::EnterSeconds:
-      read_two_digits(platform, EntryVariant::seconds, state.seconds, last_key);
-      return;
     case Command::SoundHorn: {
       const uint8_t ticks = countup.edition->sound_horn_ticks;
       store_under_lock(countup, [ticks](CountupState& record) { record.horn_ticks = ticks; });
       return;
     }
-    case Command::ClockModeRule: clock_mode_rule(platform, state.running, state.clock_mode); return;
     case Command::ToggleHornEnable:
       store_under_lock(countup, [](CountupState& record) {
         record.horn_enabled = record.horn_enabled == 1 ? 0 : 1;
