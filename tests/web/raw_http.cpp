@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace sb::web::testing {
+namespace sb::web::wire {
 namespace {
 
 // True once response holds its head and as much body as its Content-Length says, so that a
@@ -87,4 +87,4 @@ std::string body_of(const std::string& response) {
   return end == std::string::npos ? std::string() : response.substr(end + 4);
 }
 
-}  // namespace sb::web::testing
+}  // namespace sb::web::wire

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace sb::web::testing {
+namespace sb::web::wire {
 
 std::string exchange(uint16_t port, const std::string& request,
                      std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
@@ -22,4 +22,4 @@ int status_of(const std::string& response);
 // The body after the blank line, "" when there is none.
 std::string body_of(const std::string& response);
 
-}  // namespace sb::web::testing
+}  // namespace sb::web::wire

@@ -21,9 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using testing::body_of;
-using testing::exchange;
-using testing::status_of;
+using wire::body_of;
+using wire::exchange;
+using wire::status_of;
 
 const ProgramFacts countup_facts{"countup-console", 12, {"minutes", "seconds", "home_score"}};
 
@@ -211,7 +211,7 @@ TEST_F(WebViewFixture, ABrowserThatStopsReadingIsDroppedWhileTheOthersGetEveryFr
   Stream reading;
   std::thread reader([&] { reading = read_stream(view_->port(), connected, &last_id); });
   const int stalled =
-      testing::send_and_stall(view_->port(), "GET /events HTTP/1.1\r\nHost: t\r\n\r\n");
+      wire::send_and_stall(view_->port(), "GET /events HTTP/1.1\r\nHost: t\r\n\r\n");
   ASSERT_GE(stalled, 0);
   wait_for([&] { return connected && view_->figures().viewers == 2; });
   ASSERT_EQ(view_->figures().viewers, 2u);
