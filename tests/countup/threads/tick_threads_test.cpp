@@ -3,76 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "countup/commands.h"
 #include "countup/editions.h"
 #include "countup/program.h"
 #include "segments.h"
+#include "threaded_tick_platform.h"
 
 namespace sb {
 namespace {
-
-// A tick thread that runs the installed handler under the tick mutex, and records each tick's
-// data-port writes as one frame.
-class ThreadedPlatform final : public Platform {
- public:
-  void start_ticking() {
-    ticker_ = std::thread([this] {
-      while (!stop_.load()) {
-        {
-          const std::lock_guard<std::mutex> lock(tick_mutex_);
-          current_.clear();
-          installed_();
-          frames_.push_back(current_);
-        }
-        ticks_.fetch_add(1);
-        std::this_thread::yield();
-      }
-    });
-  }
-  void stop_ticking() {
-    stop_.store(true);
-    ticker_.join();
-  }
-  uint64_t ticks() const { return ticks_.load(); }
-  // Read after stop_ticking only.
-  const std::vector<std::vector<uint8_t>>& frames() const { return frames_; }
-
-  void write_data_port(uint8_t value) override { current_.push_back(value); }
-  void write_control_port(uint8_t) override {}
-  uint8_t read_status_port() override { return 0x7F; }
-  WallTime read_wall_clock() override { return WallTime{10, 0, 0, 0}; }
-  CalendarDate read_date() override { return {}; }
-  TickHandler read_tick_handler() override { return installed_; }
-  void install_tick_handler(TickHandler handler) override { installed_ = handler; }
-  void clear_screen() override {}
-  void move_cursor(uint8_t, uint8_t) override {}
-  void set_text_colour(uint8_t) override {}
-  void set_background_colour(uint8_t) override {}
-  void write_character(uint8_t) override {}
-  void write_text(const char*) override {}
-  void write_number(int32_t, uint8_t) override {}
-  uint8_t read_key() override { return 'x'; }
-  void speaker_on(uint16_t) override {}
-  void speaker_off() override {}
-  void wait_milliseconds(uint16_t) override { std::this_thread::yield(); }
-  void lock_tick() override { tick_mutex_.lock(); }
-  void unlock_tick() override { tick_mutex_.unlock(); }
-  void end_program(int) override {}
-
- private:
-  std::mutex tick_mutex_;
-  std::thread ticker_;
-  std::atomic<bool> stop_{false};
-  std::atomic<uint64_t> ticks_{0};
-  TickHandler installed_;
-  std::vector<uint8_t> current_;
-  std::vector<std::vector<uint8_t>> frames_;
-};
 
 // The digit a segment byte shows, without its point; -1 for a blank.
 int shown_digit(uint8_t segments) {
@@ -89,7 +29,7 @@ int two_digits(uint8_t tens, uint8_t units) {
 }
 
 TEST(TsanTickAgainstCommands, EveryFrameShowsNextPeriodAndStartStopWhole) {
-  ThreadedPlatform platform;
+  testing::ThreadedTickPlatform platform;
   Countup countup;
   const ProgramDefinition program = countup_program(countup, countup_console_edition, platform);
   store_countup_start_values(countup.state, countup_console_edition);
@@ -107,9 +47,8 @@ TEST(TsanTickAgainstCommands, EveryFrameShowsNextPeriodAndStartStopWhole) {
   uint8_t last_key = 0;
   for (int iteration = 0; iteration < 120; ++iteration) {
     for (Command command : round) {
-      const uint64_t seen = platform.ticks();
       perform_keyboard_command(countup, command, last_key);
-      while (platform.ticks() == seen) std::this_thread::yield();
+      platform.wait_for_next_tick();
     }
   }
   platform.stop_ticking();
