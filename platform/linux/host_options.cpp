@@ -82,7 +82,7 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
   ParsedCommandLine parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "--help") {
       parsed.action = HostAction::help;
       return parsed;
     }

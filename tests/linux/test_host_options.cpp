@@ -76,6 +76,7 @@ TEST_P(RefusedCommandLine, SaysWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Options, RefusedCommandLine,
     testing::Values(Refused{words({"--bogus"}), "unknown option '--bogus'"},
+                    Refused{words({"-h"}), "unknown option '-h'"},
                     Refused{words({"countup"}), "unknown option 'countup'"},
                     Refused{words({"--port"}), "--port needs a value"},
                     Refused{words({"--port", "lpt1"}), "unknown port 'lpt1'"},
