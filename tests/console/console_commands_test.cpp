@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "sound_lines.h"
 
 namespace sb {
 namespace {
@@ -29,8 +30,8 @@ struct CommandCase {
   Lines sounds;
 };
 
-const Lines entry_beeps{"spk 440", "wait 100", "spk off", "spk 440", "wait 100",
-                        "spk off", "spk 440", "wait 200", "spk off"};
+const Lines entry_beeps =
+    testing::joined({testing::short_beep, testing::short_beep, testing::long_beep});
 
 class ConsoleCommand : public ::testing::TestWithParam<CommandCase> {};
 
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"attack_without_an_attack_clock", Command::EnterAttack, false, "", false,
                     {20, 0, 30, 0, 0}, {}},
         CommandCase{"clock_mode_while_stopped", Command::ClockModeRule, false, "", true,
-                    {20, 0, 30, 0, 1}, {"spk 440", "wait 200", "spk off"}},
+                    {20, 0, 30, 0, 1}, testing::long_beep},
         CommandCase{"start_stop_is_the_editions", Command::StartStop, true, "", false,
                     {20, 0, 30, 0, 0}, {}},
         CommandCase{"points_are_the_editions", Command::HomePlusOne, false, "", false,
@@ -77,8 +78,8 @@ TEST(StartStopAnswer, ARefusalBeepsLongThenShort) {
     Lines sounds;
   };
   const Case cases[] = {
-      {true, {"spk 440", "wait 100", "spk off"}},
-      {false, {"spk 440", "wait 200", "spk off", "spk 440", "wait 100", "spk off"}},
+      {true, testing::short_beep},
+      {false, testing::joined({testing::long_beep, testing::short_beep})},
   };
   for (const Case& c : cases) {
     testing::FakePlatform platform;

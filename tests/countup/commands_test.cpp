@@ -9,6 +9,7 @@
 #include "countup/program.h"
 #include "fake_platform.h"
 #include "record_compare.h"
+#include "sound_lines.h"
 
 namespace sb {
 namespace {
@@ -16,14 +17,9 @@ namespace {
 using Lines = std::vector<std::string>;
 using Change = void (*)(CountupState&);
 
-const Lines short_beep{"spk 440", "wait 100", "spk off"};
-const Lines long_beep{"spk 440", "wait 200", "spk off"};
-
-Lines joined(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+using testing::joined;
+using testing::long_beep;
+using testing::short_beep;
 
 const Lines locked{"lock", "unlock"};
 

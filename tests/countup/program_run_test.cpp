@@ -8,6 +8,7 @@
 #include "fake_platform.h"
 #include "segments.h"
 #include "sim_run.h"
+#include "sound_lines.h"
 
 namespace sb {
 namespace {
@@ -216,14 +217,9 @@ struct BeepCase {
   Lines sounds;
 };
 
-const Lines short_beep{"spk 440", "wait 100", "spk off"};
-const Lines long_beep{"spk 440", "wait 200", "spk off"};
-
-Lines joined(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+using testing::joined;
+using testing::long_beep;
+using testing::short_beep;
 
 class CommandBeeps : public ::testing::TestWithParam<BeepCase> {};
 
