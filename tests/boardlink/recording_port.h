@@ -12,6 +12,7 @@
 #include "countdown/countdown_edition.h"
 #include "countup/editions.h"
 #include "lamptest/lamp_test.h"
+#include "null_platform.h"
 #include "runtime/platform.h"
 
 namespace sb::testing {
@@ -22,7 +23,7 @@ inline std::string port_line(char port, uint8_t value) {
   return text;
 }
 
-class RecordingPort final : public Platform {
+class RecordingPort final : public NullPlatform {
  public:
   std::vector<std::string> log;
   std::deque<uint8_t> status_bytes;  // answered in order; 0x7F (all inputs idle) once empty
@@ -38,24 +39,6 @@ class RecordingPort final : public Platform {
     log.push_back(port_line('S', status));
     return status;
   }
-  WallTime read_wall_clock() override { return {}; }
-  CalendarDate read_date() override { return {}; }
-  TickHandler read_tick_handler() override { return {}; }
-  void install_tick_handler(TickHandler) override {}
-  void clear_screen() override {}
-  void move_cursor(uint8_t, uint8_t) override {}
-  void set_text_colour(uint8_t) override {}
-  void set_background_colour(uint8_t) override {}
-  void write_character(uint8_t) override {}
-  void write_text(const char*) override {}
-  void write_number(int32_t, uint8_t) override {}
-  uint8_t read_key() override { return 'x'; }
-  void speaker_on(uint16_t) override {}
-  void speaker_off() override {}
-  void wait_milliseconds(uint16_t) override {}
-  void lock_tick() override {}
-  void unlock_tick() override {}
-  void end_program(int) override {}
 };
 
 // The port lines of each program: the programs' own records, so that every byte table below

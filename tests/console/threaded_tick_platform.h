@@ -10,11 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "null_platform.h"
 #include "runtime/platform.h"
 
 namespace sb::testing {
 
-class ThreadedTickPlatform final : public Platform {
+class ThreadedTickPlatform final : public NullPlatform {
  public:
   // after_tick runs at the end of every tick with the tick mutex still held, so it sees the
   // match record exactly as the tick left it.
@@ -46,33 +47,16 @@ class ThreadedTickPlatform final : public Platform {
   const std::vector<std::vector<uint8_t>>& frames() const { return frames_; }
 
   void write_data_port(uint8_t value) override { current_.push_back(value); }
-  void write_control_port(uint8_t) override {}
-  uint8_t read_status_port() override { return 0x7F; }
   WallTime read_wall_clock() override { return WallTime{10, 0, 0, 0}; }
-  CalendarDate read_date() override { return {}; }
-  TickHandler read_tick_handler() override { return installed_; }
-  void install_tick_handler(TickHandler handler) override { installed_ = handler; }
-  void clear_screen() override {}
-  void move_cursor(uint8_t, uint8_t) override {}
-  void set_text_colour(uint8_t) override {}
-  void set_background_colour(uint8_t) override {}
-  void write_character(uint8_t) override {}
-  void write_text(const char*) override {}
-  void write_number(int32_t, uint8_t) override {}
-  uint8_t read_key() override { return 'x'; }
-  void speaker_on(uint16_t) override {}
-  void speaker_off() override {}
   void wait_milliseconds(uint16_t) override { std::this_thread::yield(); }
   void lock_tick() override { tick_mutex_.lock(); }
   void unlock_tick() override { tick_mutex_.unlock(); }
-  void end_program(int) override {}
 
  private:
   std::mutex tick_mutex_;
   std::thread ticker_;
   std::atomic<bool> stop_{false};
   std::atomic<uint64_t> ticks_{0};
-  TickHandler installed_;
   std::function<void()> after_tick_;
   std::vector<uint8_t> current_;
   std::vector<std::vector<uint8_t>> frames_;

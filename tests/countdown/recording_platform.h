@@ -7,26 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "null_platform.h"
 #include "runtime/platform.h"
 
 namespace sb::testing {
 
-class RecordingPlatform final : public Platform {
+class RecordingPlatform final : public NullPlatform {
  public:
   void write_data_port(uint8_t value) override { data_writes.push_back(value); }
-  void write_control_port(uint8_t) override {}
   uint8_t read_status_port() override { return status; }
   WallTime read_wall_clock() override { return now; }
-  CalendarDate read_date() override { return {}; }
   TickHandler read_tick_handler() override { return handler; }
   void install_tick_handler(TickHandler installed) override { handler = installed; }
-  void clear_screen() override {}
-  void move_cursor(uint8_t, uint8_t) override {}
-  void set_text_colour(uint8_t) override {}
-  void set_background_colour(uint8_t) override {}
-  void write_character(uint8_t) override {}
-  void write_text(const char*) override {}
-  void write_number(int32_t, uint8_t) override {}
   uint8_t read_key() override {
     if (keys.empty()) return 'x';
     const uint8_t key = keys.front();
@@ -36,7 +28,6 @@ class RecordingPlatform final : public Platform {
   void speaker_on(uint16_t) override {
     if (lock_depth > 0) beeps_under_lock = true;
   }
-  void speaker_off() override {}
   void wait_milliseconds(uint16_t milliseconds) override {
     log.push_back("beep " + std::to_string(milliseconds));
   }
@@ -48,7 +39,6 @@ class RecordingPlatform final : public Platform {
     --lock_depth;
     log.push_back("unlock");
   }
-  void end_program(int) override {}
 
   // The status byte under which read_input_lines gives value: (status ^ 0x7F) >> 4 == value.
   void press_buttons(uint8_t value) { status = static_cast<uint8_t>((value << 4) ^ 0x7F); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "null_platform.h"
 #include "runtime/platform.h"
 
 namespace sb::testing {
@@ -20,7 +21,7 @@ inline std::string hex_line(const char* what, unsigned value) {
   return text;
 }
 
-class RecordingPlatform final : public Platform {
+class RecordingPlatform final : public NullPlatform {
  public:
   std::vector<std::string> log;
   std::deque<uint8_t> keys;
@@ -31,9 +32,6 @@ class RecordingPlatform final : public Platform {
 
   void write_data_port(uint8_t value) override { log.push_back(hex_line("D", value)); }
   void write_control_port(uint8_t value) override { log.push_back(hex_line("C", value)); }
-  uint8_t read_status_port() override { return 0x7F; }
-  WallTime read_wall_clock() override { return {}; }
-  CalendarDate read_date() override { return {}; }
   TickHandler read_tick_handler() override {
     log.push_back("hook saved");
     return installed;
@@ -43,12 +41,6 @@ class RecordingPlatform final : public Platform {
     log.push_back(handler == start_handler() ? "hook restored" : "hook installed");
   }
   void clear_screen() override { log.push_back("cls"); }
-  void move_cursor(uint8_t, uint8_t) override {}
-  void set_text_colour(uint8_t) override {}
-  void set_background_colour(uint8_t) override {}
-  void write_character(uint8_t) override {}
-  void write_text(const char*) override {}
-  void write_number(int32_t, uint8_t) override {}
   uint8_t read_key() override {
     installed();
     if (keys.empty()) {
