@@ -78,6 +78,39 @@ INSTANTIATE_TEST_SUITE_P(Editions, StartScreen,
                                            StartScreenCase{"countup-11-console", "2.2", true}),
                          testing::ByProgram());
 
+struct PanelCase {
+  const char* program;
+  const char* keys;  // key events after the dropped first key, each followed by a tick
+  int column, row;
+  std::string text;
+};
+
+class CountupPanel : public ::testing::TestWithParam<PanelCase> {};
+
+// Each field of the record at its place in the panel, as the next tick writes it.
+TEST_P(CountupPanel, MirrorsTheRecordOnTheNextTick) {
+  const PanelCase& c = GetParam();
+  SimRun run(c.program, start + "key " + c.keys + "\ntick\n");
+  run.expect_clean();
+  EXPECT_EQ(screen_text(run.screen(), c.column, c.row, static_cast<int>(c.text.size())), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CountupPanel,
+    ::testing::Values(PanelCase{"countup-console", "p 1 2", 38, 5, "12 :  0"},
+                      PanelCase{"countup-horn-console", "m 0 5", 38, 5, " 0 :  5"},
+                      PanelCase{"countup-console", "F5 F6", 58, 12, "  3"},
+                      PanelCase{"countup-11-console", "F3", 19, 12, " 99"},
+                      PanelCase{"countup-console", "F4", 20, 16, "1"},
+                      PanelCase{"countup-horn-console", "F8 F8", 59, 16, "2"},
+                      PanelCase{"countup-11-console", "F4 F8 F8", 20, 16, "1"},
+                      PanelCase{"countup-console", "f", 41, 12, "2"},
+                      PanelCase{"countup-console", "a", 41, 16, "30"},
+                      PanelCase{"countup-console", "h", 41, 16, "20"},
+                      PanelCase{"countup-horn-console", "a", 41, 16, "20"},
+                      PanelCase{"countup-11-console", "h", 41, 16, "30"}),
+    testing::ByProgram());
+
 struct FirstStartCase {
   const char* program;
   int seconds_units_position;
