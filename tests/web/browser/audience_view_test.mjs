@@ -1,13 +1,14 @@
 // Opens the audience view in headless Chromium while countup-console runs in tmux with --web,
 // presses F1 on the console and expects the page to show the new home points within a second.
-// Keeps screenshots of the page (plain and transparent) in the output folder.
+// Then starts lamp-test on the same address and expects the open page to follow. Keeps
+// screenshots of the page (plain, transparent, lamp test) in the output folder.
 //
 //   node audience_view_test.mjs --program PATH/countup-console --out DIR
 
 import { execFileSync, spawnSync } from "node:child_process";
 import { accessSync, constants, existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
-import { delimiter, join } from "node:path";
+import { delimiter, dirname, join } from "node:path";
 import { parseArgs } from "node:util";
 
 const SKIP = 77;
@@ -161,6 +162,20 @@ try {
   const status = existsSync(exitFile) ? readFileSync(exitFile, "utf8").trim() : "none";
   check(status === "0", `the program ends with status 0 after "x", in ${Date.now() - quitAt} ms ` +
         `(${status}; stderr in ${stderrFile})`);
+
+  // The page stays open, as on a TV, while another program takes the same address: it draws
+  // that program's board, here the lamp test's eleven positions with every segment lit.
+  const lampPath = join(dirname(args.program), "lamp-test");
+  tmux("new-session", "-d", "-s", "lamp", "-x", "100", "-y", "40",
+       `'${lampPath}' --web 127.0.0.1:${port}`);
+  const lampShown = await page.waitForFunction(() => {
+    const positions = [...document.querySelectorAll("[data-position]")];
+    return positions.length === 11 && positions.every((p) => p.dataset.shows === "8");
+  }, null, { timeout: 15000 }).then(() => true, () => false);
+  check(lampShown, "the open page follows to lamp-test on the same address and shows its board");
+  await sleep(500);  // the dimmed board's fade back
+  await page.screenshot({ path: join(args.out, "audience_view_lamp_test.png") });
+  tmux("send-keys", "-t", "lamp", "x");
 } catch (error) {
   failures.push(String(error));
   console.log(`FAILED: ${error}`);

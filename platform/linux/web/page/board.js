@@ -93,21 +93,61 @@ function showFrame(svg, drawn, frame) {
   svg.classList.toggle("stale", frame.ended);
 }
 
-async function start() {
+// Each browser keeps showing whatever program serves this address: when the stream ends or is
+// refused it asks again, and a program of another board shape gets its own drawing.
+const RECONNECT_MS = 3000;
+
+async function fetchBoard() {
+  const response = await fetch("/board.json", { cache: "no-store" });
+  if (!response.ok) throw new Error(`board.json: ${response.status}`);
+  return response.json();
+}
+
+function start() {
   const params = new URLSearchParams(location.search);
   if (params.get("transparent") === "1") document.body.classList.add("transparent");
   const svg = document.getElementById("board");
   svg.addEventListener("dblclick", () => document.documentElement.requestFullscreen?.());
 
-  const board = await (await fetch("/board.json", { cache: "no-store" })).json();
-  document.title = board.program;
-  const drawn = drawBoard(svg, board.layout);
-  showFrame(svg, drawn, board);
+  let drawnFor = null;  // "program/positions" of the drawing on screen
+  let drawn = {};
+  const draw = (board) => {
+    const shape = `${board.program}/${board.positions}`;
+    if (shape !== drawnFor) {
+      document.title = board.program;
+      drawn = drawBoard(svg, board.layout);
+      drawnFor = shape;
+    }
+    showFrame(svg, drawn, board);
+  };
 
-  const events = new EventSource("/events");
-  events.onmessage = (message) => showFrame(svg, drawn, JSON.parse(message.data));
-  events.onopen = () => svg.classList.remove("stale");
-  events.onerror = () => svg.classList.add("stale");
+  const connect = async () => {
+    let board;
+    try {
+      board = await fetchBoard();
+    } catch {
+      svg.classList.add("stale");
+      setTimeout(connect, RECONNECT_MS);
+      return;
+    }
+    draw(board);
+    const events = new EventSource("/events");
+    events.onmessage = (message) => {
+      const frame = JSON.parse(message.data);
+      if (`${frame.program}/${frame.positions}` !== drawnFor) {
+        events.close();  // another program now: its layout first
+        connect();
+        return;
+      }
+      showFrame(svg, drawn, frame);
+    };
+    events.onerror = () => {
+      svg.classList.add("stale");
+      // A refused stream (too many viewers, a program stopping) is not retried by the browser.
+      if (events.readyState === EventSource.CLOSED) setTimeout(connect, RECONNECT_MS);
+    };
+  };
+  connect();
 }
 
 start();
