@@ -154,7 +154,15 @@ int main(int argc, char** argv) {
   std::vector<double> publish_us;  // written by the tick thread only, read after it stopped
   publish_us.reserve(expected_ticks * 2);
   uint64_t last_index = 0;
+  std::vector<double> late_ms;  // tick thread only, read after it stopped
+  late_ms.reserve(expected_ticks * 2);
+  sb::TickSource* running = nullptr;
   sb::TickSource tick([&](uint64_t index) {
+    const uint64_t deadline = running->start_ns() + sb::tick_offset_ns(index);
+    const uint64_t now = sb::monotonic_now_ns();
+    if (late_ms.size() < late_ms.capacity()) {
+      late_ms.push_back(now > deadline ? static_cast<double>(now - deadline) / 1e6 : 0.0);
+    }
     platform.advance_wall_clock(static_cast<uint32_t>(hundredths_at(index) -
                                                       hundredths_at(last_index)));
     last_index = index;
@@ -168,6 +176,7 @@ int main(int argc, char** argv) {
     version = next;
     if (publish_us.size() < publish_us.capacity()) publish_us.push_back(static_cast<double>(took) / 1e3);
   });
+  running = &tick;
   const auto started = Clock::now();
   tick.start();
   std::this_thread::sleep_for(std::chrono::duration<double>(options.seconds));
@@ -203,6 +212,8 @@ int main(int argc, char** argv) {
   print("viewers", options.viewers, "clients");
   print("run_time", ran, "s");
   print("ticks", static_cast<double>(stats.fired), "ticks");
+  print("tick_late_p50", percentile(late_ms, 0.50), "ms");
+  print("tick_late_p99", percentile(late_ms, 0.99), "ms");
   print("tick_late_max", static_cast<double>(stats.max_late_ns) / 1e6, "ms");
   print("ticks_dropped", static_cast<double>(stats.dropped), "ticks");
   print("tick_realtime", stats.realtime ? 1 : 0, "flag");
