@@ -278,6 +278,16 @@ TEST(CountdownPanel, MirrorsTheClockAndThePlayedTime) {
       {"extra period as H", "key f f\ntick\n", 41, 12, "H"},
       {"attack seconds under Tamadas", "key t 3 9\ntick\n", 41, 16, "39"},
       {"period 1 after the extra period", "key f f f\ntick\n", 41, 12, "1"},
+      {"home points", "key F1 F2\ntick\n", 19, 12, "  3"},
+      {"guest points", "key F7\ntick\n", 58, 12, "199"},
+      {"home fouls", "key F4 F4 F8\ntick\n", 20, 16, "2"},
+      {"guest fouls", "key F8 F4 F4\ntick\n", 59, 16, "1"},
+      {"no colon on row 7 while the last minute was all it showed", "key p 0 0\ntick\n", 38, 7,
+       "20    0"},
+      {"stopped: dashes in the Start box", "tick\n", 19, 5, "---"},
+      {"running: dashes in the Stop box", "key space\ntick\n", 58, 5, "---"},
+      {"running with the attack clock stopped: blocks in the Start box",
+       "key t 0 5\nkey space\ntick\n", 19, 5, "\xDB\xDB\xDB"},
   };
   for (const Case& c : cases) {
     SimRun run(script(c.events));
