@@ -5,8 +5,15 @@
 // limit on the same machine at the same moment. Histograms go to files for the plot.
 //
 //   sb-bench-tick-timing [--seconds N] [--label NAME] [--histograms DIR] [--no-cyclictest]
+//                        [--hold-cpu-latency]
+//
+// cyclictest holds /dev/cpu_dma_latency at 0 while it runs, which keeps idle processors out of
+// their deep sleep states; --hold-cpu-latency does the same around the tick source's run, to
+// show what that request is worth on this machine.
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +41,30 @@ struct Options {
   std::string label = "idle";
   std::string histograms;  // directory; empty: none written
   bool cyclictest = true;
+  bool hold_cpu_latency = false;
+};
+
+// While it lives, the processors are asked to wake within 0 us (the kernel's PM QoS request).
+class CpuLatencyHold {
+ public:
+  explicit CpuLatencyHold(bool wanted) {
+    if (!wanted) return;
+    fd_ = open("/dev/cpu_dma_latency", O_WRONLY);
+    const int32_t zero = 0;
+    if (fd_ >= 0 && write(fd_, &zero, sizeof zero) != static_cast<ssize_t>(sizeof zero)) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~CpuLatencyHold() {
+    if (fd_ >= 0) close(fd_);
+  }
+  CpuLatencyHold(const CpuLatencyHold&) = delete;
+  CpuLatencyHold& operator=(const CpuLatencyHold&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -48,6 +79,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.histograms = argv[++arg];
     } else if (name == "--no-cyclictest") {
       options.cyclictest = false;
+    } else if (name == "--hold-cpu-latency") {
+      options.hold_cpu_latency = true;
     } else {
       return false;
     }
@@ -164,11 +197,19 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: sb-bench-tick-timing [--seconds N] [--label NAME] [--histograms DIR] "
-                 "[--no-cyclictest]\n");
+                 "[--no-cyclictest] [--hold-cpu-latency]\n");
     return 2;
   }
-  const TickRun ticks = run_tick_source(options.seconds);
+  TickRun ticks;
+  bool latency_held = false;
+  {
+    const CpuLatencyHold hold(options.hold_cpu_latency);
+    latency_held = hold.held();
+    ticks = run_tick_source(options.seconds);
+  }
   const std::string& label = options.label;
+  print_figure("tick_cpu_latency_held." + label, latency_held ? 1 : 0,
+               "(1: /dev/cpu_dma_latency held at 0)");
   print_figure("tick_realtime." + label, ticks.realtime ? 1 : 0, "(1: SCHED_FIFO)");
   print_figure("tick_priority." + label, ticks.priority, "(SCHED_FIFO priority, 0: normal policy)");
   print_lateness("tick", label, ticks.lateness);
