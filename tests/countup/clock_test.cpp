@@ -16,6 +16,7 @@ struct ClockStart {
   int16_t hundredths = 0;
   int16_t prev_hundredths = 0;
   uint8_t running = 1;
+  uint8_t horn_ticks = 0;
 };
 
 struct ClockAfter {
@@ -46,6 +47,7 @@ TEST_P(AdvanceClock, FollowsTheWallClockHundredths) {
   state.hundredths = c.start.hundredths;
   state.prev_hundredths = c.start.prev_hundredths;
   state.running = c.start.running;
+  state.horn_ticks = c.start.horn_ticks;
   bool blink = false;
   for (uint16_t now : c.nows) blink = advance_clock(state, *c.edition, now);
   EXPECT_EQ(state.minutes, c.after.minutes);
@@ -103,6 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"limit_by_carry_with_the_short_horn",
                   horn,
                   {19, 59, 95, 0, 1},
+                  {10},
+                  {20, 0, 5, 0, 40, false}},
+        ClockCase{"the_limit_sets_the_count_over_a_sounding_horn",
+                  plain,
+                  {29, 59, 95, 0, 1, 7},
+                  {10},
+                  {30, 0, 5, 0, 100, false}},
+        ClockCase{"the_limit_sets_the_count_over_a_sounding_short_horn",
+                  horn,
+                  {19, 59, 95, 0, 1, 39},
                   {10},
                   {20, 0, 5, 0, 40, false}},
         ClockCase{"limit_by_carry_without_a_horn",
