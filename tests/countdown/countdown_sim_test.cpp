@@ -277,6 +277,8 @@ TEST(CountdownPanel, MirrorsTheClockAndThePlayedTime) {
        " 0 : 500"},
       {"extra period as H", "key f f\ntick\n", 41, 12, "H"},
       {"attack seconds under Tamadas", "key t 3 9\ntick\n", 41, 16, "39"},
+      {"the label of the attack clock", "tick\n", 37, 14, " Tamadas "},
+      {"the banner", "tick\n", 1, 25, " KVARDEL , PC V1.2 "},
       {"period 1 after the extra period", "key f f f\ntick\n", 41, 12, "1"},
       {"home points", "key F1 F2\ntick\n", 19, 12, "  3"},
       {"guest points", "key F7\ntick\n", 58, 12, "199"},

@@ -2,50 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "countdown/countdown_state.h"
+#include "record_field_check.h"
 
 namespace sb::testing {
 namespace {
 
-// Each field by name, read straight from the record.
-struct Expected {
-  const char* name;
-  int32_t (*read)(const CountdownState&);
+#define FIELD(path) SB_MEMBER(CountdownState, path)
+
+const MemberReader<CountdownState> expected_fields[] = {
+    FIELD(played_minutes),       FIELD(played_seconds),     FIELD(minutes),
+    FIELD(seconds),              FIELD(hundredths),         FIELD(attack_seconds),
+    FIELD(attack_hundredths),    FIELD(period),             FIELD(home_score),
+    FIELD(guest_score),          FIELD(home_fouls),         FIELD(guest_fouls),
+    FIELD(signal_code),          FIELD(end_signal_ticks),   FIELD(attack_signal_ticks),
+    FIELD(running),              FIELD(attack_running),     FIELD(clock_mode),
+    FIELD(wall_time.hour),       FIELD(wall_time.minute),   FIELD(wall_time.second),
+    FIELD(wall_time.hundredths), FIELD(elapsed_hundredths), FIELD(prev_hundredths),
 };
 
-#define SB_MEMBER(path) \
-  Expected { #path, [](const CountdownState& s) -> int32_t { return s.path; } }
-
-const Expected expected_fields[] = {
-    SB_MEMBER(played_minutes),      SB_MEMBER(played_seconds),   SB_MEMBER(minutes),
-    SB_MEMBER(seconds),             SB_MEMBER(hundredths),       SB_MEMBER(attack_seconds),
-    SB_MEMBER(attack_hundredths),   SB_MEMBER(period),           SB_MEMBER(home_score),
-    SB_MEMBER(guest_score),         SB_MEMBER(home_fouls),       SB_MEMBER(guest_fouls),
-    SB_MEMBER(signal_code),         SB_MEMBER(end_signal_ticks), SB_MEMBER(attack_signal_ticks),
-    SB_MEMBER(running),             SB_MEMBER(attack_running),   SB_MEMBER(clock_mode),
-    SB_MEMBER(wall_time.hour),      SB_MEMBER(wall_time.minute), SB_MEMBER(wall_time.second),
-    SB_MEMBER(wall_time.hundredths), SB_MEMBER(elapsed_hundredths), SB_MEMBER(prev_hundredths),
-};
-
-#undef SB_MEMBER
+#undef FIELD
 
 TEST(CountdownRecordFields, NameEveryFieldInOrderAndReachOnlyIt) {
-  const auto fields = countdown_record_fields();
-  ASSERT_EQ(fields.size(), std::size(expected_fields));
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const RecordField& field = fields[i];
-    EXPECT_EQ(std::string(field.name), expected_fields[i].name);
-    // The top of the range written through the table lands in this member and in no other.
-    CountdownState state;
-    write_field(&state, field, field.max);
-    for (std::size_t j = 0; j < fields.size(); ++j) {
-      EXPECT_EQ(expected_fields[j].read(state), j == i ? field.max : 0)
-          << field.name << " written, " << expected_fields[j].name << " read";
-    }
-  }
+  expect_fields_reach_their_members<CountdownState>(countdown_record_fields(), expected_fields);
 }
 
 TEST(CountdownRecordFields, HoldTheStartValuesInTheirRanges) {

@@ -1,0 +1,71 @@
+// The field tables that the state dump, the resume file and the web view read each count-up
+// edition's record through: only the fields the edition has, in the record's order.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "countup/editions.h"
+#include "countup/program.h"
+#include "record_field_check.h"
+
+namespace sb::testing {
+namespace {
+
+using Reader = MemberReader<CountupState>;
+#define FIELD(path) SB_MEMBER(CountupState, path)
+
+const Reader keypad_prev = FIELD(keypad_prev), minutes = FIELD(minutes), seconds = FIELD(seconds),
+             period = FIELD(period), limit_minutes = FIELD(limit_minutes),
+             home_score = FIELD(home_score), guest_score = FIELD(guest_score),
+             home_fouls = FIELD(home_fouls), guest_fouls = FIELD(guest_fouls),
+             horn_ticks = FIELD(horn_ticks), horn_line = FIELD(horn_line), running = FIELD(running),
+             clock_mode = FIELD(clock_mode), horn_enabled = FIELD(horn_enabled),
+             hour = FIELD(wall_time.hour), minute = FIELD(wall_time.minute),
+             second = FIELD(wall_time.second), wall_hundredths = FIELD(wall_time.hundredths),
+             hundredths = FIELD(hundredths), prev_hundredths = FIELD(prev_hundredths);
+
+#undef FIELD
+
+struct EditionFields {
+  const CountupEdition* edition;
+  std::vector<Reader> members;
+};
+
+TEST(CountupRecordFields, EachEditionNamesItsOwnFieldsInOrder) {
+  const EditionFields cases[] = {
+      {&countup_console_edition,
+       {keypad_prev, minutes, seconds, period, limit_minutes, home_score, guest_score, home_fouls,
+        guest_fouls, horn_ticks, running, clock_mode, hour, minute, second, wall_hundredths,
+        hundredths, prev_hundredths}},
+      {&countup_horn_console_edition,
+       {keypad_prev, minutes, seconds, period, limit_minutes, home_score, guest_score, home_fouls,
+        guest_fouls, horn_ticks, horn_line, running, clock_mode, horn_enabled, hour, minute,
+        second, wall_hundredths, hundredths, prev_hundredths}},
+      {&countup_11_console_edition,
+       {minutes, seconds, period, limit_minutes, home_score, guest_score, home_fouls, guest_fouls,
+        running, clock_mode, horn_enabled, hour, minute, second, wall_hundredths, hundredths,
+        prev_hundredths}},
+  };
+  for (const EditionFields& c : cases) {
+    SCOPED_TRACE(c.edition->name);
+    expect_fields_reach_their_members<CountupState>(c.edition->record_fields, c.members);
+  }
+}
+
+TEST(CountupRecordFields, HoldTheStartValuesInTheirRanges) {
+  for (const CountupEdition* edition :
+       {&countup_console_edition, &countup_horn_console_edition, &countup_11_console_edition}) {
+    CountupState state;
+    store_countup_start_values(state, *edition);
+    for (const RecordField& field : edition->record_fields) {
+      const int32_t value = read_field(&state, field);
+      EXPECT_GE(value, field.min) << edition->name << ": " << field.name;
+      EXPECT_LE(value, field.max) << edition->name << ": " << field.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sb::testing
