@@ -59,6 +59,20 @@ TEST(GameClock, StandsStillWhileStopped) {
   EXPECT_EQ(remaining_hundredths(run.clock()), remaining_hundredths({12, 34, 56}));
 }
 
+TEST(GameClock, TheFirstRunningTickCountsOnlyTheTimeSinceTheTickBefore) {
+  // Stopped ticks still take the wall clock's hundredths; a start then counts from the last of
+  // them, not from the tick before the stop.
+  ClockRun run;
+  run.set_clock({12, 34, 56});
+  run.state.running = 1;
+  run.tick(5);
+  run.state.running = 0;
+  for (int i = 0; i < 3; ++i) run.tick(7);
+  run.state.running = 1;
+  run.tick(6);
+  EXPECT_EQ(remaining_hundredths(run.clock()), remaining_hundredths({12, 34, 56}) - 5 - 6);
+}
+
 TEST(GameClock, ShowsTheFullTimeForAboutOneSecondAfterTheStart) {
   // Ticks 5 and 6 hundredths apart, as 18.2 ticks a second give them.
   ClockRun run;

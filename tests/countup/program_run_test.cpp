@@ -171,6 +171,39 @@ TEST(HornCount, WaitsWhileTheBoardShowsTheTimeOfDay) {
   EXPECT_EQ(run.field("horn_ticks"), 19);
 }
 
+struct UnseenClockCase {
+  const char* program;
+  const char* minutes_keys;  // one minute below the edition's limit
+  int horn_ticks_after;      // the limit's count less the one tick of the match display
+};
+
+class ClockInTheTimeOfDay : public ::testing::TestWithParam<UnseenClockCase> {};
+
+// Started while the board shows the time of day, the clock runs on unseen and stops at the limit;
+// the horn count waits there and is counted down only once the match display is back.
+TEST_P(ClockInTheTimeOfDay, RunsUnseenAndItsHornWaitsForTheMatchDisplay) {
+  const UnseenClockCase& c = GetParam();
+  SimRun run(c.program, start + "key p " + c.minutes_keys +
+                            "\nkey m 5 8\nkey i\nkey space\ntick\ndump board\nticks 25 5\n"
+                            "dump board\nkey i\ntick\ndump board\n");
+  run.expect_clean();
+  const auto dumps = run.board_dumps();
+  ASSERT_EQ(dumps.size(), 3u);
+  const std::vector<uint8_t> time_of_day{blank, digit(5), digit(0, true), digit(9), blank, blank,
+                                         blank, blank,    blank,          blank,    blank, blank};
+  EXPECT_EQ(dumps[0], time_of_day) << "running";
+  EXPECT_EQ(dumps[1], time_of_day) << "stopped at the limit";
+  EXPECT_EQ(dumps[2][0], 0xFF) << "the horn sounds with the match display";
+  EXPECT_EQ(run.field("running"), 0);
+  EXPECT_EQ(run.field("seconds"), 0);
+  EXPECT_EQ(run.field("horn_ticks"), c.horn_ticks_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, ClockInTheTimeOfDay,
+                         ::testing::Values(UnseenClockCase{"countup-console", "2 9", 99},
+                                           UnseenClockCase{"countup-horn-console", "1 9", 39}),
+                         testing::ByProgram());
+
 TEST(HornCount, TheDisabledHornStillRunsItsCountWithTheLine) {
   // 19:59 running with the horn disabled: the first running tick reaches the limit.
   SimRun run("countup-horn-console",
