@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@
 #include "runtime/program_frame.h"
 #include "script_end.h"
 #include "sim_platform.h"
+
+namespace sb {
+// Test names and messages show the program by its name.
+void PrintTo(const ProgramInfo& program, std::ostream* out) { *out << program.name; }
+}  // namespace sb
 
 namespace sb::fuzz {
 namespace {

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <initializer_list>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ const DayPlan plans[] = {
     {"countup-horn-console", ClockDirection::up, 3},
     {"countup-11-console", ClockDirection::up, 4},
 };
+
+void PrintTo(const DayPlan& plan, std::ostream* out) { *out << plan.program; }
 
 // The operator, the board's inputs and the passing time, drawn from one seeded generator.
 class TournamentDay {
