@@ -249,6 +249,20 @@ TEST(CountdownButtons, ActAsALevelInsideTheTick) {
   }
 }
 
+TEST(CountdownTimeOfDay, TheClocksAndTheButtonsGoOnWhileTheBoardShowsTheTime) {
+  // 20:00 with 100 hundredths less 30 steps of 5 and one of 6: 19:59.44; the horn button pressed
+  // on the last tick.
+  SimRun run(script("key i\nkey space\nticks 30 5\nbuttons 4\nticks 1 6\nbuttons 0\n"));
+  EXPECT_EQ(field(run, "clock_mode"), 1);
+  EXPECT_EQ(field(run, "minutes"), 19);
+  EXPECT_EQ(field(run, "seconds"), 59);
+  EXPECT_EQ(field(run, "hundredths"), 44);
+  EXPECT_EQ(field(run, "end_signal_ticks"), 20);
+  ASSERT_FALSE(run.boards.empty());
+  EXPECT_EQ(run.boards.back().at(0), " ") << "the time of day's blank signal slot";
+  EXPECT_EQ(run.boards.back().at(5), "0") << "the time of day's zeros";
+}
+
 TEST(CountdownButtons, ResetAndResumeTheAttackClock) {
   SimRun run(script("key p 0 0\nkey m 2 5\nkey space\nticks 1 60\nbuttons 1\ntick\nbuttons 0\n"));
   EXPECT_EQ(field(run, "attack_seconds"), 25);

@@ -117,6 +117,7 @@ TEST_P(HornSlot, ShowsTheHornAndCountsItDown) {
   const Bytes frame = bench.match_frame(false);
   ASSERT_EQ(frame.size(), 12u);
   EXPECT_EQ(frame[0], c.slot);
+  EXPECT_EQ(frame[1], digit(0, true)) << "the stopped clock's dot, whatever the horn does";
   EXPECT_EQ(state.horn_ticks, c.horn_ticks_after);
   EXPECT_EQ(state.horn_line, c.horn_line_after);
 }
