@@ -42,7 +42,6 @@ struct CountupEdition {
 };
 
 inline constexpr uint8_t match_slots_with_horn = 12;
-inline constexpr uint8_t time_of_day_slots = 12;
 
 constexpr uint8_t match_frame_length(const CountupEdition& edition) {
   return edition.horn_slot == HornSlotKind::none ? match_slots_with_horn - 1
