@@ -19,7 +19,7 @@ bool perform_console_command(Platform& platform, Command command,
       if (fields.attack_seconds == nullptr) return false;
       read_two_digits(platform, EntryVariant::attack, *fields.attack_seconds, last_key);
       return true;
-    case Command::ClockModeRule:
+    case Command::ToggleClockMode:
       clock_mode_rule(platform, fields.running, fields.clock_mode);
       return true;
     default:

@@ -19,7 +19,7 @@ struct ConsoleCommandFields {
 };
 
 // In the key loop: EnterMinutes, EnterSeconds, EnterAttack (where the edition has the field) and
-// the "i" rule. Returns false, and does nothing, for every other command.
+// ToggleClockMode by the "i" rule. Returns false, and does nothing, for every other command.
 bool perform_console_command(Platform& platform, Command command,
                              const ConsoleCommandFields& fields, uint8_t& last_key);
 

@@ -19,7 +19,7 @@ enum class Command : uint8_t {
   EnterSeconds,
   EnterAttack,
   SoundHorn,
-  ClockModeRule,
+  ToggleClockMode,  // bound to "i", performed only while the clock is stopped
   ToggleHornEnable,
   HomePlusOne,
   HomePlusTwo,
@@ -74,7 +74,7 @@ inline constexpr uint8_t scan_right_arrow = 0x4D;
 inline constexpr KeyBinding shared_plain_bindings[] = {
     {key_space, Command::StartStop}, {key_p, Command::EnterMinutes},
     {key_m, Command::EnterSeconds},  {key_f, Command::NextPeriod},
-    {key_i, Command::ClockModeRule},
+    {key_i, Command::ToggleClockMode},
 };
 inline constexpr KeyBinding shared_extended_bindings[] = {
     {scan_f1, Command::HomePlusOne},   {scan_f2, Command::HomePlusTwo},

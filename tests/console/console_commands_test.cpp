@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     entry_beeps},
         CommandCase{"attack_without_an_attack_clock", Command::EnterAttack, false, "", false,
                     {20, 0, 30, 0, 0}, {}},
-        CommandCase{"clock_mode_while_stopped", Command::ClockModeRule, false, "", true,
+        CommandCase{"clock_mode_while_stopped", Command::ToggleClockMode, false, "", true,
                     {20, 0, 30, 0, 1}, testing::long_beep},
         CommandCase{"start_stop_is_the_editions", Command::StartStop, true, "", false,
                     {20, 0, 30, 0, 0}, {}},

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{"p", {0x70}, Command::EnterMinutes, 0x70},
                       DispatchCase{"m", {0x6D}, Command::EnterSeconds, 0x6D},
                       DispatchCase{"f", {0x66}, Command::NextPeriod, 0x66},
-                      DispatchCase{"i", {0x69}, Command::ClockModeRule, 0x69},
+                      DispatchCase{"i", {0x69}, Command::ToggleClockMode, 0x69},
                       DispatchCase{"upper-case P", {0x50}, Command::none, 0x50},
                       DispatchCase{"upper-case F", {0x46}, Command::none, 0x46},
                       DispatchCase{"x is not a command", {0x78}, Command::none, 0x78},

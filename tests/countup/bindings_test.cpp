@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BindingCase{eleven, Table::plain, 'k', Command::ToggleHornEnable},
                       BindingCase{plain, Table::plain, 't', Command::none},
                       BindingCase{eleven, Table::plain, ' ', Command::StartStop},
-                      BindingCase{horn, Table::plain, 'i', Command::ClockModeRule},
+                      BindingCase{horn, Table::plain, 'i', Command::ToggleClockMode},
                       BindingCase{horn, Table::plain, 'H', Command::none},
                       BindingCase{horn, Table::plain, 'K', Command::none},
                       BindingCase{plain, Table::extended, 0x3B, Command::HomePlusOne},

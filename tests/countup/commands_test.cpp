@@ -95,13 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Command::ToggleLimit, nothing, locked},
         CommandCase{"limit_refused_at_whole_minutes", horn, [](CountupState& s) { s.minutes = 1; },
                     Command::ToggleLimit, nothing, locked},
-        CommandCase{"clock_mode_while_stopped", plain, nothing, Command::ClockModeRule,
+        CommandCase{"clock_mode_while_stopped", plain, nothing, Command::ToggleClockMode,
                     [](CountupState& s) { s.clock_mode = 1; }, joined({locked, long_beep})},
         CommandCase{"clock_mode_back", plain, [](CountupState& s) { s.clock_mode = 1; },
-                    Command::ClockModeRule, [](CountupState& s) { s.clock_mode = 0; },
+                    Command::ToggleClockMode, [](CountupState& s) { s.clock_mode = 0; },
                     joined({locked, long_beep})},
         CommandCase{"clock_mode_refused_while_running", plain,
-                    [](CountupState& s) { s.running = 1; }, Command::ClockModeRule, nothing,
+                    [](CountupState& s) { s.running = 1; }, Command::ToggleClockMode, nothing,
                     locked}),
     [](const ::testing::TestParamInfo<CommandCase>& param_info) {
       return std::string(param_info.param.what);
