@@ -26,6 +26,10 @@ struct FrameSlot {
 inline constexpr uint8_t glyph_table[11] = {0xB7, 0x12, 0x3D, 0x3B, 0x9A, 0xAB,
                                             0xAF, 0x13, 0xBF, 0xBB, 0x00};
 
+// The two digits of a value below 100, each the GlyphCode of one slot.
+constexpr GlyphCode units_digit(int value) { return static_cast<GlyphCode>(value % 10); }
+constexpr GlyphCode tens_digit(int value) { return static_cast<GlyphCode>(value / 10); }
+
 // The segment byte of a slot: the table row for the code where the program's table has one, the
 // code itself otherwise, with the decimal point added when dot is 1.
 uint8_t segment_byte(const LineProperties& properties, GlyphCode code, uint8_t dot);

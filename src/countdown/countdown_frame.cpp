@@ -20,17 +20,14 @@ uint8_t flag(bool value) { return value ? 1 : 0; }
 
 FrameSlot& slot(CountdownFrame& frame, uint8_t number) { return frame[number - 1u]; }
 
-GlyphCode units(int value) { return static_cast<GlyphCode>(value % 10); }
-GlyphCode tens(int value) { return static_cast<GlyphCode>(value / 10); }
-
 GlyphCode period_code(int16_t period) {
   return period >= extra_period ? raw_letter_h : static_cast<GlyphCode>(period);
 }
 
 // Tens of the points below 100 with the hundred as the dot, then the units.
 void put_points(CountdownFrame& frame, uint8_t tens_slot, uint8_t points) {
-  slot(frame, tens_slot) = FrameSlot{tens(points % 100), flag(points > 99)};
-  slot(frame, static_cast<uint8_t>(tens_slot + 1)) = FrameSlot{units(points), 0};
+  slot(frame, tens_slot) = FrameSlot{tens_digit(points % 100), flag(points > 99)};
+  slot(frame, static_cast<uint8_t>(tens_slot + 1)) = FrameSlot{units_digit(points), 0};
 }
 
 // The four clock digits as two pairs, the lower pair in slots 2 and 3, with their dots in slot
@@ -42,8 +39,8 @@ struct ClockDigits {
 };
 
 void put_clock(CountdownFrame& frame, const ClockDigits& digits) {
-  const GlyphCode codes[4] = {units(digits.lower_pair), tens(digits.lower_pair),
-                              units(digits.upper_pair), tens(digits.upper_pair)};
+  const GlyphCode codes[4] = {units_digit(digits.lower_pair), tens_digit(digits.lower_pair),
+                              units_digit(digits.upper_pair), tens_digit(digits.upper_pair)};
   for (uint8_t index = 0; index < 4; ++index) {
     slot(frame, static_cast<uint8_t>(clock_units_slot + index)) =
         FrameSlot{codes[index], digits.dots[index]};

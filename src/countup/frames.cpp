@@ -11,9 +11,7 @@ constexpr uint8_t horn_line_sounding = 8;
 constexpr uint8_t horn_line_silent = 0;
 constexpr uint8_t trailing_blank_slots = 7;
 
-GlyphCode units(int value) { return static_cast<GlyphCode>(value % 10); }
-GlyphCode tens(int value) { return static_cast<GlyphCode>(value / 10); }
-GlyphCode tens_or_blank(int value) { return value < 10 ? glyph_blank : tens(value); }
+GlyphCode tens_or_blank(int value) { return value < 10 ? glyph_blank : tens_digit(value); }
 
 FrameSlot sounding_horn_slot(const CountupState& state, HornSlotKind kind) {
   if (kind == HornSlotKind::lit_while_enabled && state.horn_enabled == 0) {
@@ -38,24 +36,24 @@ void send_horn_slot(BoardLink& link, CountupState& state, const CountupEdition& 
 void compose_match_frame(BoardLink& link, CountupState& state, const CountupEdition& edition,
                          bool blink) {
   if (edition.horn_slot != HornSlotKind::none) send_horn_slot(link, state, edition);
-  send_slot(link, units(state.seconds), state.running == 0 ? 1 : 0);
-  send_slot(link, tens(state.seconds), blink ? 1 : 0);
-  send_slot(link, units(state.minutes), 0);
+  send_slot(link, units_digit(state.seconds), state.running == 0 ? 1 : 0);
+  send_slot(link, tens_digit(state.seconds), blink ? 1 : 0);
+  send_slot(link, units_digit(state.minutes), 0);
   send_slot(link, tens_or_blank(state.minutes), state.running);
   send_slot(link, static_cast<GlyphCode>(state.period), 0);
   send_slot(link, tens_or_blank(state.home_score), 0);
-  send_slot(link, units(state.home_score), 0);
+  send_slot(link, units_digit(state.home_score), 0);
   send_slot(link, tens_or_blank(state.guest_score), 0);
-  send_slot(link, units(state.guest_score), 0);
+  send_slot(link, units_digit(state.guest_score), 0);
   send_slot(link, state.home_fouls, 0);
   send_slot(link, state.guest_fouls, 0);
 }
 
 void compose_time_of_day_frame(BoardLink& link, const WallTime& wall_time) {
   send_slot(link, glyph_blank, 0);
-  send_slot(link, units(wall_time.minute), 0);
-  send_slot(link, tens(wall_time.minute), 1);
-  send_slot(link, units(wall_time.hour), 0);
+  send_slot(link, units_digit(wall_time.minute), 0);
+  send_slot(link, tens_digit(wall_time.minute), 1);
+  send_slot(link, units_digit(wall_time.hour), 0);
   send_slot(link, tens_or_blank(wall_time.hour), 0);
   for (uint8_t slot = 0; slot < trailing_blank_slots; ++slot) send_slot(link, glyph_blank, 0);
 }
