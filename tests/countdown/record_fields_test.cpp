@@ -8,17 +8,21 @@
 namespace sb::testing {
 namespace {
 
-#define FIELD(path) SB_MEMBER(CountdownState, path)
+#define FIELD(path, width) SB_MEMBER(CountdownState, path, width)
 
 const MemberReader<CountdownState> expected_fields[] = {
-    FIELD(played_minutes),       FIELD(played_seconds),     FIELD(minutes),
-    FIELD(seconds),              FIELD(hundredths),         FIELD(attack_seconds),
-    FIELD(attack_hundredths),    FIELD(period),             FIELD(home_score),
-    FIELD(guest_score),          FIELD(home_fouls),         FIELD(guest_fouls),
-    FIELD(signal_code),          FIELD(end_signal_ticks),   FIELD(attack_signal_ticks),
-    FIELD(running),              FIELD(attack_running),     FIELD(clock_mode),
-    FIELD(wall_time.hour),       FIELD(wall_time.minute),   FIELD(wall_time.second),
-    FIELD(wall_time.hundredths), FIELD(elapsed_hundredths), FIELD(prev_hundredths),
+    FIELD(played_minutes, u16),       FIELD(played_seconds, u16),
+    FIELD(minutes, i16),              FIELD(seconds, i16),
+    FIELD(hundredths, i16),           FIELD(attack_seconds, i16),
+    FIELD(attack_hundredths, i16),    FIELD(period, i16),
+    FIELD(home_score, u8),            FIELD(guest_score, u8),
+    FIELD(home_fouls, u8),            FIELD(guest_fouls, u8),
+    FIELD(signal_code, u8),           FIELD(end_signal_ticks, i16),
+    FIELD(attack_signal_ticks, i16),  FIELD(running, u8),
+    FIELD(attack_running, u8),        FIELD(clock_mode, u8),
+    FIELD(wall_time.hour, u16),       FIELD(wall_time.minute, u16),
+    FIELD(wall_time.second, u16),     FIELD(wall_time.hundredths, u16),
+    FIELD(elapsed_hundredths, i16),   FIELD(prev_hundredths, i16),
 };
 
 #undef FIELD

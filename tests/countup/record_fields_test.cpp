@@ -14,17 +14,19 @@ namespace sb::testing {
 namespace {
 
 using Reader = MemberReader<CountupState>;
-#define FIELD(path) SB_MEMBER(CountupState, path)
+#define FIELD(path, width) SB_MEMBER(CountupState, path, width)
 
-const Reader keypad_prev = FIELD(keypad_prev), minutes = FIELD(minutes), seconds = FIELD(seconds),
-             period = FIELD(period), limit_minutes = FIELD(limit_minutes),
-             home_score = FIELD(home_score), guest_score = FIELD(guest_score),
-             home_fouls = FIELD(home_fouls), guest_fouls = FIELD(guest_fouls),
-             horn_ticks = FIELD(horn_ticks), horn_line = FIELD(horn_line), running = FIELD(running),
-             clock_mode = FIELD(clock_mode), horn_enabled = FIELD(horn_enabled),
-             hour = FIELD(wall_time.hour), minute = FIELD(wall_time.minute),
-             second = FIELD(wall_time.second), wall_hundredths = FIELD(wall_time.hundredths),
-             hundredths = FIELD(hundredths), prev_hundredths = FIELD(prev_hundredths);
+const Reader keypad_prev = FIELD(keypad_prev, u8), minutes = FIELD(minutes, i16),
+             seconds = FIELD(seconds, i16), period = FIELD(period, i16),
+             limit_minutes = FIELD(limit_minutes, i16), home_score = FIELD(home_score, u8),
+             guest_score = FIELD(guest_score, u8), home_fouls = FIELD(home_fouls, u8),
+             guest_fouls = FIELD(guest_fouls, u8), horn_ticks = FIELD(horn_ticks, u8),
+             horn_line = FIELD(horn_line, u8), running = FIELD(running, u8),
+             clock_mode = FIELD(clock_mode, u8), horn_enabled = FIELD(horn_enabled, u8),
+             hour = FIELD(wall_time.hour, u16), minute = FIELD(wall_time.minute, u16),
+             second = FIELD(wall_time.second, u16),
+             wall_hundredths = FIELD(wall_time.hundredths, u16),
+             hundredths = FIELD(hundredths, i16), prev_hundredths = FIELD(prev_hundredths, i16);
 
 #undef FIELD
 
