@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_platform.h"
 #include "null_platform.h"
 #include "runtime/platform.h"
 
@@ -19,8 +20,9 @@ class RecordingPlatform final : public NullPlatform {
   WallTime read_wall_clock() override { return now; }
   TickHandler read_tick_handler() override { return handler; }
   void install_tick_handler(TickHandler installed) override { handler = installed; }
+  // A read past the keys given means the code under test waits on for a key that never comes.
   uint8_t read_key() override {
-    if (keys.empty()) return 'x';
+    if (keys.empty()) throw NoMoreKeys{};
     const uint8_t key = keys.front();
     keys.pop_front();
     return key;
