@@ -23,11 +23,11 @@ struct PortOpenResult {
 };
 
 // "ppdev:/dev/parportN" or "io:0x378"; error says what failed and how to fix it.
-PortOpenResult open_hardware_port(std::string_view spec);
+PortOpenResult open_hardware_port(std::string_view port_option);
 
 // The same with the system calls of each back end given, so a test can pass fakes.
 class PpdevCalls;
 class IoCalls;
-PortOpenResult open_hardware_port(std::string_view spec, PpdevCalls& ppdev, IoCalls& io);
+PortOpenResult open_hardware_port(std::string_view port_option, PpdevCalls& ppdev, IoCalls& io);
 
 }  // namespace sb
