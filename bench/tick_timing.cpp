@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cpu_latency_hold.h"
 #include "discard_platform.h"
 #include "figures.h"
 #include "lateness_stats.h"
@@ -42,29 +43,6 @@ struct Options {
   std::string histograms;  // directory; empty: none written
   bool cyclictest = true;
   bool hold_cpu_latency = false;
-};
-
-// While it lives, the processors are asked to wake within 0 us (the kernel's PM QoS request).
-class CpuLatencyHold {
- public:
-  explicit CpuLatencyHold(bool wanted) {
-    if (!wanted) return;
-    fd_ = open("/dev/cpu_dma_latency", O_WRONLY);
-    const int32_t zero = 0;
-    if (fd_ >= 0 && write(fd_, &zero, sizeof zero) != static_cast<ssize_t>(sizeof zero)) {
-      close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~CpuLatencyHold() {
-    if (fd_ >= 0) close(fd_);
-  }
-  CpuLatencyHold(const CpuLatencyHold&) = delete;
-  CpuLatencyHold& operator=(const CpuLatencyHold&) = delete;
-  bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -203,7 +181,12 @@ int main(int argc, char** argv) {
   TickRun ticks;
   bool latency_held = false;
   {
-    const CpuLatencyHold hold(options.hold_cpu_latency);
+    sb::CpuLatencyHold hold;
+    if (options.hold_cpu_latency) {
+      if (const std::string error = hold.hold(); !error.empty()) {
+        std::fprintf(stderr, "sb-bench-tick-timing: %s\n", error.c_str());
+      }
+    }
     latency_held = hold.held();
     ticks = run_tick_source(options.seconds);
   }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "cpu_latency_hold.h"
 #include "curses_terminal.h"
 #include "end_signals.h"
 #include "host_context.h"
@@ -245,6 +246,13 @@ int run_linux_host(const char* program_name, int argc, char** argv) {
     PortOpenResult opened = open_hardware_port(parsed.options.port);
     if (!opened.backend) return refuse(std::string(info->name) + ": " + opened.error);
     port = std::move(opened.backend);
+  }
+  // Held until the process ends.
+  CpuLatencyHold latency_hold;
+  if (parsed.options.hold_cpu_latency) {
+    if (std::string error = latency_hold.hold(); !error.empty()) {
+      return refuse(std::string(info->name) + ": " + error);
+    }
   }
   // The bell speaker rings through the terminal thread, which exists only later.
   auto bell_target = std::make_shared<std::atomic<CursesTerminal*>>(nullptr);

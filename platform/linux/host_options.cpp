@@ -94,6 +94,10 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
       parsed.options.show_board = true;
       continue;
     }
+    if (arg == "--hold-cpu-latency") {
+      parsed.options.hold_cpu_latency = true;
+      continue;
+    }
     std::string_view name = arg;
     std::optional<std::string_view> value;
     if (std::size_t equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
@@ -139,6 +143,7 @@ std::string host_usage(std::string_view program, std::string_view summary) {
       "  --port io:0xNNN           a parallel port by direct I/O (root, legacy hardware)\n"
       "  --speaker CHOICE          auto (default), pcspkr, alsa, bell or none\n"
       "  --show-board              always draw the board; the terminal then needs its rows too\n"
+      "  --hold-cpu-latency        keep the processors awake for ticks on time (root; more power)\n"
       "  --resume FILE             keep the match in FILE and resume it at the next start\n"
       "  --web ADDRESS:PORT        serve a read-only view of the board and the match\n"
       "  --help                    show this text and exit\n"

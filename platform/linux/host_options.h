@@ -20,6 +20,7 @@ struct HostOptions {
   std::string port = "virtual";  // "virtual", "ppdev:/dev/parportN" or "io:0xNNN"
   std::string speaker = "auto";  // "auto", "pcspkr", "alsa", "bell" or "none"
   bool show_board = false;       // draw the board below the console even where it needs more rows
+  bool hold_cpu_latency = false;  // keep the processors out of deep sleep while the program runs
   std::optional<std::string> resume_file;
   std::optional<WebAddress> web;
 };

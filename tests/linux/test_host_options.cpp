@@ -100,10 +100,19 @@ TEST(HostCommandLine, HelpAndVersionWinOverWhatFollows) {
   EXPECT_EQ(parse_host_options(words({"--bogus", "--help"})).action, HostAction::refuse);
 }
 
+TEST(HostCommandLine, HoldsTheProcessorsAwakeOnlyWhenAsked) {
+  EXPECT_FALSE(parse_host_options({}).options.hold_cpu_latency);
+  const ParsedCommandLine parsed = parse_host_options(words({"--hold-cpu-latency", "--show-board"}));
+  ASSERT_EQ(parsed.action, HostAction::run) << parsed.error;
+  EXPECT_TRUE(parsed.options.hold_cpu_latency);
+  EXPECT_EQ(parse_host_options(words({"--hold-cpu-latency=1"})).action, HostAction::refuse);
+}
+
 TEST(HostCommandLine, UsageNamesTheProgramAndEveryOption) {
   const std::string usage = host_usage("countup-console", "count-up clock");
   for (const char* part : {"Usage: countup-console", "count-up clock", "--port", "--speaker",
-                           "--show-board", "--resume", "--web", "--help", "--version"}) {
+                           "--show-board", "--hold-cpu-latency", "--resume", "--web", "--help",
+                           "--version"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
 }

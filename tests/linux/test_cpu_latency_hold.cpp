@@ -1,0 +1,40 @@
+#include "cpu_latency_hold.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace sb {
+namespace {
+
+TEST(CpuLatencyHold, WritesAZeroRequestAndKeepsItWhileItLives) {
+  char path[] = "/tmp/sb-latency-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    CpuLatencyHold hold;
+    EXPECT_EQ(hold.hold(path), "");
+    EXPECT_TRUE(hold.held());
+    std::ifstream written(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(written), {}};
+    EXPECT_EQ(bytes, std::string(sizeof(int32_t), '\0'));
+  }
+  unlink(path);
+}
+
+TEST(CpuLatencyHold, SaysWhatFailedAndHoldsNothing) {
+  CpuLatencyHold hold;
+  const std::string error = hold.hold("/nonexistent/cpu_dma_latency");
+  EXPECT_NE(error.find("/nonexistent/cpu_dma_latency"), std::string::npos) << error;
+  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+  EXPECT_FALSE(hold.held());
+}
+
+}  // namespace
+}  // namespace sb
