@@ -8,10 +8,6 @@ void DiscardPlatform::write_data_port(uint8_t) { ++port_writes_; }
 
 void DiscardPlatform::write_control_port(uint8_t) { ++port_writes_; }
 
-// No button pressed and a keypad that never changes: the input steps run their whole scan but
-// find no event.
-uint8_t DiscardPlatform::read_status_port() { return 0x7F; }
-
 WallTime DiscardPlatform::read_wall_clock() {
   const uint64_t hundredths = hundredths_at_tick(wall_reads_++) % (24ull * 3600 * 100);
   WallTime time;

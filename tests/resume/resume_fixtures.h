@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/platform.h"
+#include "null_platform.h"
 #include "runtime/record_fields.h"
 #include "text_screen.h"
 
@@ -36,15 +36,9 @@ inline constexpr RecordField fake_fields[] = {
 inline constexpr const char* fake_program = "fake-console";
 
 // A platform that keeps only a screen; every other operation does nothing.
-class ScreenPlatform final : public Platform {
+class ScreenPlatform final : public NullPlatform {
  public:
-  void write_data_port(uint8_t) override {}
-  void write_control_port(uint8_t) override {}
-  uint8_t read_status_port() override { return 0; }
   WallTime read_wall_clock() override { return wall_clock; }
-  CalendarDate read_date() override { return {}; }
-  TickHandler read_tick_handler() override { return tick_; }
-  void install_tick_handler(TickHandler handler) override { tick_ = handler; }
   void clear_screen() override { screen.clear(); }
   void move_cursor(uint8_t column, uint8_t row) override { screen.move_cursor(column, row); }
   void set_text_colour(uint8_t colour) override { screen.set_text_colour(colour); }
@@ -57,19 +51,10 @@ class ScreenPlatform final : public Platform {
     if (!screen_at_first_key) screen_at_first_key = screen.cells();
     return 'x';
   }
-  void speaker_on(uint16_t) override {}
-  void speaker_off() override {}
-  void wait_milliseconds(uint16_t) override {}
-  void lock_tick() override {}
-  void unlock_tick() override {}
-  void end_program(int) override {}
 
   TextScreen screen;
   WallTime wall_clock{10, 20, 30, 47};
   std::optional<ScreenCells> screen_at_first_key;
-
- private:
-  TickHandler tick_;
 };
 
 // A fresh directory under the system's temporary directory, removed with everything in it.

@@ -1,13 +1,13 @@
 #pragma once
 // A platform on which every operation does nothing: writes go nowhere, the status port reads every
-// input idle, the clocks stand at their zero values and the key read gives "x". A test platform
-// derives from it and overrides only what it looks at.
+// input idle, the clocks stand at their zero values and the key read gives "x". Test and
+// measuring platforms derive from it and override only what they look at.
 
 #include <cstdint>
 
 #include "runtime/platform.h"
 
-namespace sb::testing {
+namespace sb {
 
 class NullPlatform : public Platform {
  public:
@@ -38,4 +38,4 @@ class NullPlatform : public Platform {
   TickHandler installed_;
 };
 
-}  // namespace sb::testing
+}  // namespace sb
