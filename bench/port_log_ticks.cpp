@@ -8,20 +8,26 @@
 namespace sb::bench {
 
 std::vector<uint64_t> tick_starts_from_port_log(const std::string& log_path, uint64_t from_ns,
-                                                uint64_t to_ns, uint64_t quiet_ns) {
+                                                uint64_t to_ns, uint64_t quiet_ns,
+                                                uint64_t min_spacing_ns) {
   std::vector<uint64_t> starts;
   std::ifstream log(log_path);
   std::string line;
-  uint64_t previous = 0;
+  uint64_t previous_write = 0;
+  uint64_t previous_start = 0;
   bool any = false;
   while (std::getline(log, line)) {
     std::istringstream fields(line);
     uint64_t ns = 0;
     char kind = 0;
     if (!(fields >> ns >> kind) || (kind != 'D' && kind != 'C')) continue;
-    const bool burst_start = !any || ns - previous > quiet_ns;
-    if (burst_start && ns >= from_ns && ns < to_ns) starts.push_back(ns);
-    previous = ns;
+    const bool burst_start =
+        !any || (ns - previous_write > quiet_ns && ns - previous_start >= min_spacing_ns);
+    if (burst_start) {
+      previous_start = ns;
+      if (ns >= from_ns && ns < to_ns) starts.push_back(ns);
+    }
+    previous_write = ns;
     any = true;
   }
   return starts;

@@ -12,9 +12,12 @@
 namespace sb::bench {
 
 // The monotonic times (ns) of the first write of each burst in the log that starts within
-// [from_ns, to_ns). A burst ends where the port stays quiet for longer than quiet_ns.
+// [from_ns, to_ns). A burst starts after the port stayed quiet for longer than quiet_ns, and no
+// sooner than min_spacing_ns after the previous start: a frame whose writes were held up in the
+// middle is still one tick.
 std::vector<uint64_t> tick_starts_from_port_log(const std::string& log_path, uint64_t from_ns,
-                                                uint64_t to_ns, uint64_t quiet_ns);
+                                                uint64_t to_ns, uint64_t quiet_ns,
+                                                uint64_t min_spacing_ns);
 
 struct TickTiming {
   // How late each start came against a schedule of one tick period from the first start, less

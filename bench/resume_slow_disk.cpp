@@ -118,9 +118,11 @@ RunResult run_once(const Options& options, const std::filesystem::path& folder, 
     wait_seconds(options.seconds);
     const uint64_t to = monotonic_now_ns();
     session.finish();
+    const double period_ns = tick_period_us * 1000.0;
     result.timing = tick_timing_of(
-        tick_starts_from_port_log(port_log, from, to, quiet_between_frames_ns),
-        tick_period_us * 1000.0);
+        tick_starts_from_port_log(port_log, from, to, quiet_between_frames_ns,
+                                  static_cast<uint64_t>(period_ns / 2)),
+        period_ns);
     count_disk_calls(disk_log, from, to, result);
   }
   return result;
