@@ -39,7 +39,10 @@ class VirtualBoard {
   uint64_t latched_frames() const { return latched_frames_; }
   uint8_t positions() const { return positions_; }
 
-  // A three-line drawing of the whole board in seven-segment art, position 1 on the left.
+  // A drawing of the board's face in seven-segment art, three lines to a row of the board: the
+  // groups of board_layout() in reading order, each with its label beside it, every line as
+  // wide as the widest row. A board of another size is drawn as one row in chain order,
+  // position 1 on the left.
   std::string render_text() const;
 
  private:

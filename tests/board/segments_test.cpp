@@ -27,6 +27,7 @@ TEST(DescribeSegments, NamesWhatAPositionShows) {
   }
 }
 
+// Boards of a size without a known face are drawn as one row in chain order.
 TEST(RenderText, DrawsEveryPositionInSevenSegmentArt) {
   LinkedBoard linked({4, false}, plain_lines, aux_low);
   linked.send_frame({{8, 1}, {1, 0}, {glyph_blank, 0}, {raw_letter_h, 0}});
@@ -37,9 +38,9 @@ TEST(RenderText, DrawsEveryPositionInSevenSegmentArt) {
 }
 
 TEST(RenderText, ABoardThatWasNeverLatchedIsDark) {
-  const VirtualBoard board({11, false});
-  EXPECT_EQ(board.render_text(), std::string(44, ' ') + "\n" + std::string(44, ' ') + "\n" +
-                                     std::string(44, ' ') + "\n");
+  const VirtualBoard board({10, false});
+  EXPECT_EQ(board.render_text(), std::string(40, ' ') + "\n" + std::string(40, ' ') + "\n" +
+                                     std::string(40, ' ') + "\n");
   EXPECT_EQ(board.latched_frames(), 0u);
 }
 

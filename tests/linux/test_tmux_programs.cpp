@@ -1,4 +1,4 @@
-// Every program as an operator runs it, in a tmux pane of 80 x 30: the console drawn with its
+// Every program as an operator runs it, in a tmux pane of 80 x 32: the console drawn with its
 // banner and boxes, keys acting on the panel and on the virtual board drawn below, "x" giving
 // the shell prompt back with the terminal's modes as they were.
 
@@ -13,33 +13,30 @@ namespace sb::tmux {
 namespace {
 
 constexpr int pane_columns = 80;
-constexpr int pane_rows = 30;
+constexpr int pane_rows = 32;  // the console and the board's drawing under it
 const std::string board_label = "Virtual board:";
 
 struct ConsoleProgram {
   const char* name;
   const char* banner_version;
   const char* limit_label;  // at (38, 14)
-  int positions;
-  int home_units;    // the board position of the home points' units
-  int minute_units;  // the board position of the minute's units in the time of day
 };
 
 void PrintTo(const ConsoleProgram& program, std::ostream* out) { *out << program.name; }
 
 class ConsoleRun : public testing::TestWithParam<ConsoleProgram> {};
 
-// The time of day as the time-of-day frame puts it on the board: minute units, minute tens
-// with the point, hour units, for now and for the minute before (the clock may just have turned).
+// The time of day as the board's clock reads it after the hour's tens: hour units, minute tens
+// with the point, minute units, for now and for the minute before (the clock may just have turned).
 std::vector<std::vector<std::string>> time_of_day_digits() {
   std::vector<std::vector<std::string>> candidates;
   const time_t now = std::time(nullptr);
   for (time_t at : {now, now - 60}) {
     std::tm parts{};
     gmtime_r(&at, &parts);  // the pane runs with TZ=UTC0
-    candidates.push_back({std::to_string(parts.tm_min % 10),
+    candidates.push_back({std::to_string(parts.tm_hour % 10),
                           std::to_string(parts.tm_min / 10) + ".",
-                          std::to_string(parts.tm_hour % 10)});
+                          std::to_string(parts.tm_min % 10)});
   }
   return candidates;
 }
@@ -63,9 +60,8 @@ TEST_P(ConsoleRun, DrawsTheConsoleTakesKeysAndGivesTheTerminalBack) {
   // The board shows the match from the first tick on.
   EXPECT_TRUE(session.wait_for(
       [&](const Screen& s) {
-        const std::vector<std::string> board = read_board(s, board_label, p.positions);
-        return board.size() == static_cast<std::size_t>(p.positions) &&
-               board[p.home_units - 1] == "0";
+        const std::vector<std::string> home = read_board_group(s, board_label, "HAZAI", 2);
+        return home.size() == 2 && home[1] == "0";
       },
       screen))
       << testing::PrintToString(screen);
@@ -75,8 +71,8 @@ TEST_P(ConsoleRun, DrawsTheConsoleTakesKeysAndGivesTheTerminalBack) {
   session.press({"a", "C-s", "F1"});
   EXPECT_TRUE(session.wait_for(
       [&](const Screen& s) {
-        return columns(s, 12, 19, 3) == "  1" &&
-               read_board(s, board_label, p.positions)[p.home_units - 1] == "1";
+        const std::vector<std::string> home = read_board_group(s, board_label, "HAZAI", 2);
+        return columns(s, 12, 19, 3) == "  1" && home.size() == 2 && home[1] == "1";
       },
       screen))
       << testing::PrintToString(screen);
@@ -109,9 +105,9 @@ TEST_P(ConsoleRun, DrawsTheConsoleTakesKeysAndGivesTheTerminalBack) {
   const auto candidates = time_of_day_digits();
   EXPECT_TRUE(session.wait_for(
       [&](const Screen& s) {
-        const std::vector<std::string> board = read_board(s, board_label, p.positions);
-        const std::vector<std::string> shown(board.begin() + p.minute_units - 1,
-                                             board.begin() + p.minute_units + 2);
+        const std::vector<std::string> clock = read_board_group(s, board_label, "ORA", 4);
+        if (clock.size() != 4) return false;
+        const std::vector<std::string> shown(clock.begin() + 1, clock.end());
         return shown == candidates[0] || shown == candidates[1];
       },
       screen))
@@ -127,10 +123,10 @@ TEST_P(ConsoleRun, DrawsTheConsoleTakesKeysAndGivesTheTerminalBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ConsoleRun,
-    testing::Values(ConsoleProgram{"countdown-console", "1.2", "Tamadas", 12, 8, 2},
-                    ConsoleProgram{"countup-console", "2.0", " Hatar ", 12, 8, 2},
-                    ConsoleProgram{"countup-horn-console", "2.2", " Hatar ", 12, 8, 2},
-                    ConsoleProgram{"countup-11-console", "2.2", " Hatar ", 11, 7, 1}),
+    testing::Values(ConsoleProgram{"countdown-console", "1.2", "Tamadas"},
+                    ConsoleProgram{"countup-console", "2.0", " Hatar "},
+                    ConsoleProgram{"countup-horn-console", "2.2", " Hatar "},
+                    ConsoleProgram{"countup-11-console", "2.2", " Hatar "}),
     [](const testing::TestParamInfo<ConsoleProgram>& param) {
       std::string name = param.param.name;
       for (char& c : name) c = c == '-' ? '_' : c;
@@ -161,10 +157,26 @@ TEST(LampTestRun, ShowBoardDrawsTheLampFrame) {
   Session session(pane_columns, pane_rows);
   ProgramRun run(session, "lamp-test", {"--show-board --speaker none", false, ""});
   Screen screen;
-  // Glyph 8 on all eleven positions; the points stay dark in this frame.
-  const std::vector<std::string> all_lit(11, "8");
+  // Glyph 8 on all eleven positions, every group of the 11-position face; the points stay dark.
+  struct Group {
+    const char* label;
+    std::size_t count;
+    std::size_t occurrence;
+  };
+  constexpr Group groups[] = {{"HAZAI", 2, 0}, {"ORA", 4, 0},    {"VENDEG", 2, 0},
+                              {"FAULT", 1, 0}, {"FELIDO", 1, 0}, {"FAULT", 1, 1}};
   EXPECT_TRUE(session.wait_for(
-      [&](const Screen& s) { return read_board(s, board_label, 11) == all_lit; }, screen))
+      [&](const Screen& s) {
+        for (const Group& group : groups) {
+          const std::vector<std::string> all_lit(group.count, "8");
+          if (read_board_group(s, board_label, group.label, group.count, group.occurrence) !=
+              all_lit) {
+            return false;
+          }
+        }
+        return true;
+      },
+      screen))
       << testing::PrintToString(screen);
   session.press({"x"});
   EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);

@@ -1,10 +1,11 @@
 #include "tmux_session.h"
 
+#include "../board/face_reading.h"
+
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -27,55 +28,6 @@ std::vector<std::string> code_points(const std::string& line) {
     i += length;
   }
   return points;
-}
-
-char at(const std::string& line, std::size_t column) {
-  return column < line.size() ? line[column] : ' ';
-}
-
-// Segment letters a..g as bits 0..6.
-int segments_at(const Screen& screen, std::size_t row, std::size_t column) {
-  const std::string top = row < screen.size() ? screen[row] : "";
-  const std::string middle = row + 1 < screen.size() ? screen[row + 1] : "";
-  const std::string bottom = row + 2 < screen.size() ? screen[row + 2] : "";
-  int bits = 0;
-  if (at(top, column + 1) == '_') bits |= 1 << 0;     // a
-  if (at(middle, column + 2) == '|') bits |= 1 << 1;  // b
-  if (at(bottom, column + 2) == '|') bits |= 1 << 2;  // c
-  if (at(bottom, column + 1) == '_') bits |= 1 << 3;  // d
-  if (at(bottom, column) == '|') bits |= 1 << 4;      // e
-  if (at(middle, column) == '|') bits |= 1 << 5;      // f
-  if (at(middle, column + 1) == '_') bits |= 1 << 6;  // g
-  return bits;
-}
-
-std::string digit_of(int bits) {
-  // The usual seven-segment digits, with both common forms of 6, 7 and 9.
-  struct Form {
-    int bits;
-    const char* digit;
-  };
-  constexpr int a = 1, b = 2, c = 4, d = 8, e = 16, f = 32, g = 64;
-  constexpr std::array<Form, 14> forms = {{
-      {a | b | c | d | e | f, "0"},
-      {b | c, "1"},
-      {a | b | d | e | g, "2"},
-      {a | b | c | d | g, "3"},
-      {b | c | f | g, "4"},
-      {a | c | d | f | g, "5"},
-      {a | c | d | e | f | g, "6"},
-      {c | d | e | f | g, "6"},
-      {a | b | c, "7"},
-      {a | b | c | f, "7"},
-      {a | b | c | d | e | f | g, "8"},
-      {a | b | c | d | f | g, "9"},
-      {a | b | c | f | g, "9"},
-      {0, " "},
-  }};
-  for (const Form& form : forms) {
-    if (form.bits == bits) return form.digit;
-  }
-  return "?";
 }
 
 }  // namespace
@@ -276,19 +228,16 @@ std::string last_line(const Screen& screen) {
   return {};
 }
 
-std::vector<std::string> read_board(const Screen& screen, const std::string& label, int positions) {
-  std::vector<std::string> shown_positions;
+std::vector<std::string> read_board_group(const Screen& screen, const std::string& board_label,
+                                          std::string_view group_label, std::size_t count,
+                                          std::size_t occurrence) {
   for (std::size_t row = 0; row < screen.size(); ++row) {
-    if (screen[row].rfind(label, 0) != 0) continue;
-    const std::size_t art = row + 1;
-    for (std::size_t column = 0; column < static_cast<std::size_t>(positions) * 4; column += 4) {
-      std::string shown = digit_of(segments_at(screen, art, column));
-      if (art + 2 < screen.size() && at(screen[art + 2], column + 3) == '.') shown += ".";
-      shown_positions.push_back(shown);
-    }
-    break;
+    if (screen[row].rfind(board_label, 0) != 0) continue;
+    const std::vector<std::string> drawing(screen.begin() + static_cast<std::ptrdiff_t>(row) + 1,
+                                           screen.end());
+    return face_reading::read_group(drawing, group_label, count, occurrence);
   }
-  return shown_positions;
+  return {};
 }
 
 }  // namespace sb::tmux

@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sb::tmux {
@@ -75,9 +76,12 @@ std::vector<std::vector<CellLook>> cell_looks(const Screen& styled);
 // The last row that is not empty.
 std::string last_line(const Screen& screen);
 
-// The board's drawing under a label row: what each position shows, as a digit or blank and a
-// trailing "." for the point ("8.", "1", " "), or "?" for a pattern that is not a digit. Empty
-// when the label is not on the screen.
-std::vector<std::string> read_board(const Screen& screen, const std::string& label, int positions);
+// One group of the board's drawing under a label row: the `count` digits after the
+// `occurrence`-th appearance of the group's label, each as a digit or blank and a trailing "."
+// for the point ("8.", "1", " "), or "?" for a pattern that is not a digit. Empty when either
+// label is not on the screen.
+std::vector<std::string> read_board_group(const Screen& screen, const std::string& board_label,
+                                          std::string_view group_label, std::size_t count,
+                                          std::size_t occurrence = 0);
 
 }  // namespace sb::tmux

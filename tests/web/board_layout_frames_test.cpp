@@ -6,12 +6,12 @@
 
 #include <string>
 
+#include "board/board_layout.h"
 #include "board/virtual_board.h"
 #include "programs/catalogue.h"
 #include "runtime/record_fields.h"
 #include "sim_platform.h"
 #include "started_program.h"
-#include "web/board_layout.h"
 
 namespace sb::web {
 namespace {

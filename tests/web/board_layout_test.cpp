@@ -1,4 +1,4 @@
-#include "web/board_layout.h"
+#include "board/board_layout.h"
 
 #include <gtest/gtest.h>
 

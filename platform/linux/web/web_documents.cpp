@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <span>
 
+#include "board/board_layout.h"
 #include "board/segments.h"
 #include "board/virtual_board.h"
-#include "web/board_layout.h"
 #include "web/json_text.h"
 
 namespace sb::web {

@@ -1,13 +1,14 @@
 #pragma once
 // Where each position of the board sits for the audience: which positions make up the clock,
-// the points, the fouls, the period and the signal lamp, in the order a reader sees them.
+// the points, the fouls, the period and the signal lamp, in the order a reader sees them: the
+// board's face, used to draw it and to describe it to viewers.
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
-namespace sb::web {
+namespace sb {
 
 struct PositionGroup {
   std::string_view name;   // "clock", "home_points", ...: a stable key for pages and overlays
@@ -20,4 +21,4 @@ struct PositionGroup {
 // 12-position one without its first position). Empty for any other size.
 std::vector<PositionGroup> board_layout(uint8_t positions);
 
-}  // namespace sb::web
+}  // namespace sb

@@ -1,8 +1,8 @@
-#include "web/board_layout.h"
+#include "board/board_layout.h"
 
 #include <array>
 
-namespace sb::web {
+namespace sb {
 namespace {
 
 struct GroupOf12 {
@@ -44,4 +44,4 @@ std::vector<PositionGroup> board_layout(uint8_t positions) {
   return layout;
 }
 
-}  // namespace sb::web
+}  // namespace sb
