@@ -46,7 +46,8 @@ TickTiming tick_timing_of(const std::vector<uint64_t>& starts, double period_ns)
     const double index = std::round(since_first / period_ns);
     last_index = static_cast<uint64_t>(index);
     offsets_ns.push_back(since_first - index * period_ns);
-    if (at > 0) timing.longest_gap_ns = std::max(timing.longest_gap_ns, starts[at] - starts[at - 1]);
+    if (at > 0)
+      timing.longest_gap_ns = std::max(timing.longest_gap_ns, starts[at] - starts[at - 1]);
   }
   const double earliest = *std::min_element(offsets_ns.begin(), offsets_ns.end());
   for (const double offset : offsets_ns)

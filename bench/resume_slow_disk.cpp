@@ -97,7 +97,8 @@ RunResult run_once(const Options& options, const std::filesystem::path& folder, 
   setenv("SB_SLOW_DISK_DIR", disk.c_str(), 1);
   setenv("SB_SLOW_DISK_MS", std::to_string(options.delay_ms).c_str(), 1);
   setenv("SB_SLOW_DISK_LOG", disk_log.c_str(), 1);
-  std::vector<std::string> args{"--speaker", "none", "--port", std::string("ppdev:") + fake_port_path};
+  std::vector<std::string> args{"--speaker", "none", "--port",
+                                std::string("ppdev:") + fake_port_path};
   if (resume) {
     args.push_back("--resume");
     args.push_back((disk / "court.match").string());
@@ -119,10 +120,10 @@ RunResult run_once(const Options& options, const std::filesystem::path& folder, 
     const uint64_t to = monotonic_now_ns();
     session.finish();
     const double period_ns = tick_period_us * 1000.0;
-    result.timing = tick_timing_of(
-        tick_starts_from_port_log(port_log, from, to, quiet_between_frames_ns,
-                                  static_cast<uint64_t>(period_ns / 2)),
-        period_ns);
+    result.timing =
+        tick_timing_of(tick_starts_from_port_log(port_log, from, to, quiet_between_frames_ns,
+                                                 static_cast<uint64_t>(period_ns / 2)),
+                       period_ns);
     count_disk_calls(disk_log, from, to, result);
   }
   return result;

@@ -191,8 +191,8 @@ int rename(const char* from, const char* to) {
 
 int renameat(int from_directory, const char* from, int to_directory, const char* to) {
   static const auto real = next_symbol<int (*)(int, const char*, int, const char*)>("renameat");
-  const bool slow = under_folder(from) || under_folder(to) || is_slow(from_directory) ||
-                    is_slow(to_directory);
+  const bool slow =
+      under_folder(from) || under_folder(to) || is_slow(from_directory) || is_slow(to_directory);
   if (!slow) return real(from_directory, from, to_directory, to);
   return slowly("rename", [&] { return real(from_directory, from, to_directory, to); });
 }
