@@ -20,8 +20,8 @@ std::vector<uint64_t> tick_starts_from_port_log(const std::string& log_path, uin
                                                 uint64_t min_spacing_ns);
 
 struct TickTiming {
-  // How late each start came against a schedule of one tick period from the first start, less
-  // the smallest such lateness, so that the least late tick counts as on time.
+  // How late each start came against a grid of one tick period laid at the starts' typical
+  // phase, less the smallest such lateness, so that the least late tick counts as on time.
   LatenessHistogram lateness_us;
   uint64_t longest_gap_ns = 0;
   uint64_t ticks_seen = 0;

@@ -83,6 +83,21 @@ TEST(TickTiming, LatenessCountsFromTheLeastLateTick) {
   EXPECT_EQ(timing.longest_gap_ns, on_schedule(5, 8300) - on_schedule(4, 300));
 }
 
+TEST(TickTiming, ATickMoreThanHalfAPeriodLateIsLateNotTheNextOneEarly) {
+  // The first start itself late, and the fourth one 36 ms late with the next on time again, as
+  // the tick source runs a late tick at once and then follows the grid.
+  const std::vector<uint64_t> late_us{900, 100, 100, 36100, 100, 100, 100};
+  std::vector<uint64_t> starts;
+  for (std::size_t tick = 0; tick < late_us.size(); ++tick)
+    starts.push_back(on_schedule(static_cast<int>(tick), late_us[tick]));
+  const TickTiming timing = tick_timing_of(starts, period_ns);
+  EXPECT_EQ(timing.ticks_seen, 7u);
+  EXPECT_EQ(timing.ticks_due, 7u);
+  EXPECT_EQ(timing.lateness_us.percentile(0.5), 0u);
+  EXPECT_EQ(timing.lateness_us.max(), 36000u);
+  EXPECT_EQ(timing.lateness_us.percentile(6.0 / 7.0), 800u);
+}
+
 TEST(TickTiming, AMissingTickShowsAsAGapAndAsATickDue) {
   std::vector<uint64_t> starts;
   for (const int tick : {0, 1, 2, 4, 5}) starts.push_back(on_schedule(tick, 0));
