@@ -56,36 +56,35 @@ int open_fake() {
   return fake_fd;
 }
 
+// The fake device for its path; any other path goes to the C library's function of that name,
+// with the mode argument where the flags create a file.
+int open_through(const char* name, const char* path, int flags, va_list args) {
+  if (is_fake_path(path)) return open_fake();
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) mode = static_cast<mode_t>(va_arg(args, int));
+  using Open = int (*)(const char*, int, ...);
+  const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, name));
+  return real(path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" {
 
 int open(const char* path, int flags, ...) {
-  if (is_fake_path(path)) return open_fake();
-  mode_t mode = 0;
-  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
-  using Open = int (*)(const char*, int, ...);
-  static Open real_open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
-  return real_open(path, flags, mode);
+  va_list args;
+  va_start(args, flags);
+  const int fd = open_through("open", path, flags, args);
+  va_end(args);
+  return fd;
 }
 
 int open64(const char* path, int flags, ...) {
-  if (is_fake_path(path)) return open_fake();
-  mode_t mode = 0;
-  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
-  using Open = int (*)(const char*, int, ...);
-  static Open real_open64 = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open64"));
-  return real_open64(path, flags, mode);
+  va_list args;
+  va_start(args, flags);
+  const int fd = open_through("open64", path, flags, args);
+  va_end(args);
+  return fd;
 }
 
 int ioctl(int fd, unsigned long request, ...) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "loopback_port.h"
 #include "raw_http.h"
 #include "tmux_session.h"
 
@@ -22,32 +23,6 @@ using tmux::Session;
 
 constexpr int home_row = 12;
 constexpr int home_column = 19;
-
-// A loopback port with a listener on it for as long as the object lives; port() of a closed
-// one is free for a moment, which is enough for a program started right after.
-class LoopbackPort {
- public:
-  LoopbackPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    listen(fd_, 1);
-    socklen_t length = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~LoopbackPort() { release(); }
-  void release() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  uint16_t port() const { return port_; }
-
- private:
-  int fd_;
-  uint16_t port_ = 0;
-};
 
 std::string home_points(const Screen& screen) {
   return tmux::columns(screen, home_row, home_column, 3);

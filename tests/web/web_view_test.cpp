@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_port.h"
 #include "raw_http.h"
 
 namespace sb::web {
@@ -265,29 +266,8 @@ TEST_F(WebViewFixture, StoppingEndsOpenStreamsAfterTheLastSnapshot) {
   EXPECT_EQ(stream.ids.back(), channel_.latest().version);
 }
 
-// A listening socket on a free loopback port, held for the length of a test.
-class HeldPort {
- public:
-  HeldPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    listen(fd_, 1);
-    socklen_t length = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~HeldPort() { close(fd_); }
-  uint16_t port() const { return port_; }
-
- private:
-  int fd_;
-  uint16_t port_ = 0;
-};
-
 TEST(WebViewStart, AnAddressThatCannotBeUsedIsRefusedWithItsReason) {
-  HeldPort held;
+  LoopbackPort held;
   SnapshotChannel first_channel;
   WebView first(first_channel, countup_facts, WebConfig{"127.0.0.1", 0, {}});
   std::string first_error;
