@@ -3,9 +3,7 @@
 // its records, the platform, the options, the tick's snapshots and a way to tell the operator
 // something before the console is drawn.
 
-#include <functional>
-#include <string_view>
-
+#include "host_notices.h"
 #include "host_options.h"
 #include "linux_platform.h"
 #include "programs/catalogue.h"
@@ -28,9 +26,8 @@ struct HostContext {
   // the end one more snapshot with ended = true.
   SnapshotChannel& snapshots;
   const HostOptions& options;
-  // Writes one line on the terminal; meant for while the features start, before the console is
-  // drawn. The line also stays on view below the console where the terminal has rows for it.
-  std::function<void(std::string_view line)> write_line;
+  // The operator's notes and live notices outside the console, and the report left after the end.
+  HostNotices& notices;
   // Set before the features are stopped.
   EndCause end_cause = EndCause::running;
   int end_signal = 0;  // the signal, for EndCause::signal

@@ -13,6 +13,7 @@
 #include "curses_terminal.h"
 #include "end_signals.h"
 #include "host_context.h"
+#include "host_notices.h"
 #include "host_snapshot.h"
 #include "raw_key_terminal.h"
 #include "resume/resume_feature.h"
@@ -27,25 +28,6 @@ namespace {
 
 constexpr auto terminal_patience = std::chrono::milliseconds(1500);
 constexpr int exit_terminal_failed = 2;
-
-// Lines written for the operator before the console is drawn; they stay on view below it.
-class OperatorNotices {
- public:
-  void write(std::string_view line) {
-    std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
-    std::fflush(stdout);
-    std::lock_guard<std::mutex> guard(mutex_);
-    lines_.emplace_back(line);
-  }
-  std::vector<std::string> lines() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return lines_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 // The board as the terminal thread draws it: a copy taken at the end of each tick.
 class BoardDrawing {
@@ -111,8 +93,7 @@ class LinuxHost {
         instance_(info.create(platform_)),
         definition_(instance_->definition()),
         drawing_(board_config_, board_label(options)),
-        context_{info_, *instance_, definition_, platform_, snapshots_, options_,
-                 [this](std::string_view line) { notices_.write(line); }} {}
+        context_{info_, *instance_, definition_, platform_, snapshots_, options_, notices_} {}
 
   int run() {
     // ---- Host features start here, one call each, before the terminal is taken. ----
@@ -193,6 +174,10 @@ class LinuxHost {
 
     bell_target_->store(nullptr);
     terminal_->stop(terminal_patience);
+    // The screen is gone: what the operator must still read goes on the terminal below it.
+    for (const std::string& line : notices_.exit_report()) {
+      std::fprintf(stderr, "%s: %s\n", info_.name, line.c_str());
+    }
     return true;
   }
 
@@ -206,7 +191,7 @@ class LinuxHost {
   std::unique_ptr<ProgramInstance> instance_;
   ProgramDefinition definition_;
   SnapshotChannel snapshots_;
-  OperatorNotices notices_;
+  HostNotices notices_;
   BoardDrawing drawing_;
   HostContext context_;
   std::unique_ptr<Terminal> terminal_;

@@ -10,13 +10,13 @@ std::unique_ptr<ResumeSession> start_resume(HostContext& context) {
   const std::string name = context.program.name;
   const RecordView record = context.instance.match_record();
   if (record.fields.empty()) {
-    context.write_line(name + ": keeps no match record; --resume saves nothing");
+    context.notices.note(name + ": keeps no match record; --resume saves nothing");
     return nullptr;
   }
   auto session =
       std::make_unique<ResumeSession>(*context.options.resume_file, name, record, context.platform,
                                       context.snapshots, std::time(nullptr));
-  for (const std::string& note : session->notes()) context.write_line(name + ": " + note);
+  for (const std::string& note : session->notes()) context.notices.note(name + ": " + note);
   session->attach(context.definition);
   return session;
 }
@@ -26,8 +26,9 @@ void stop_resume(const std::unique_ptr<ResumeSession>& session, const HostContex
   const std::optional<SaverReport> report =
       session->finish(context.end_cause == EndCause::operator_quit);
   if (report.has_value() && report->failures > 0) {
-    context.write_line(std::string(context.program.name) + ": " + std::to_string(report->failures) +
-                       " saves of the match file failed; the last: " + report->last_error);
+    context.notices.report_at_exit(std::to_string(report->failures) +
+                                   " saves of the match file failed; the last: " +
+                                   report->last_error);
   }
 }
 

@@ -16,10 +16,10 @@ std::unique_ptr<web::WebView> start_web_view(HostContext& context) {
   auto view = std::make_unique<web::WebView>(context.snapshots, std::move(facts), config);
   std::string error;
   if (!view->start(error)) {
-    context.write_line(error);
+    context.notices.note(error);
     return nullptr;
   }
-  context.write_line("web view: http://" + web::address_text(config.host, view->port()) +
+  context.notices.note("web view: http://" + web::address_text(config.host, view->port()) +
                      "/ (read-only; ?transparent=1 for a transparent background)");
   return view;
 }

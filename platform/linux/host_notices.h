@@ -1,0 +1,54 @@
+#pragma once
+// What the host tells the operator outside the 80 x 25 console: notes written while the program
+// starts (they stay on view below the console), live notices that a host feature raises while a
+// condition lasts (saves failing, a feed down, a port failing) and clears when it is over, and
+// lines that must still be read after the program has ended and the screen is gone.
+//
+// Every call is safe from any thread except the tick, which must never wait for this lock.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sb {
+
+class HostNotices {
+ public:
+  // Writes the line on the terminal at once (before the console is drawn) and keeps it on view.
+  void note(std::string_view line);
+
+  // Raises or replaces the live notice of a source ("resume", "web", "port", ...). An empty text
+  // clears it.
+  void set(std::string_view source, std::string_view text);
+  void clear(std::string_view source) { set(source, {}); }
+  // The live notice of a source, empty when it has none.
+  std::string live(std::string_view source) const;
+
+  // Notes first, then the live notices in the order they were first raised.
+  std::vector<std::string> lines() const;
+  // One more on every change, so that a reader redraws only when something changed.
+  uint64_t version() const { return version_.load(std::memory_order_acquire); }
+
+  // A line for after the end: the host writes these to standard error once it has given the
+  // terminal back, so that they stay on the terminal after the program.
+  void report_at_exit(std::string_view line);
+  std::vector<std::string> exit_report() const;
+
+ private:
+  struct Live {
+    std::string source;
+    std::string text;
+  };
+  void changed() { version_.fetch_add(1, std::memory_order_acq_rel); }
+
+  mutable std::mutex mutex_;
+  std::vector<std::string> notes_;
+  std::vector<Live> live_;
+  std::vector<std::string> exit_report_;
+  std::atomic<uint64_t> version_{0};
+};
+
+}  // namespace sb
