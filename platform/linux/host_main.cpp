@@ -12,6 +12,8 @@
 #include "cpu_latency_hold.h"
 #include "curses_terminal.h"
 #include "end_signals.h"
+#include "feed/feed_feature.h"
+#include "feed/feed_session.h"
 #include "host_context.h"
 #include "host_notices.h"
 #include "host_snapshot.h"
@@ -99,11 +101,13 @@ class LinuxHost {
     // ---- Host features start here, one call each, before the terminal is taken. ----
     resume_ = start_resume(context_);
     web_ = start_web_view(context_);
+    feed_ = start_feed(context_);
 
     std::string error;
     terminal_ = make_terminal();
     if (!terminal_->start(error)) {
       // ---- ... and stop here when the terminal could not be taken. ----
+      stop_feed(feed_, context_);
       stop_web_view(web_);
       stop_resume(resume_, context_);
       platform_.close_port(nullptr);  // nothing was written; the claim is given back
@@ -169,6 +173,7 @@ class LinuxHost {
     snapshots_.publish(last);
 
     // ---- Host features stop here, one call each, in the reverse order of their start. ----
+    stop_feed(feed_, context_);
     stop_web_view(web_);
     stop_resume(resume_, context_);
 
@@ -197,6 +202,7 @@ class LinuxHost {
   std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<ResumeSession> resume_;
   std::unique_ptr<web::WebView> web_;
+  std::unique_ptr<FeedSession> feed_;
   std::atomic<bool> ending_{false};
 };
 

@@ -104,8 +104,9 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
     }
-    const bool takes_value =
-        name == "--port" || name == "--speaker" || name == "--resume" || name == "--web";
+    const bool takes_value = name == "--port" || name == "--speaker" || name == "--resume" ||
+                             name == "--web" || name == "--feed" || name == "--feed-credentials" ||
+                             name == "--feed-ca" || name == "--log";
     if (!takes_value) return refuse("unknown option '" + std::string(arg) + "'");
     if (!value) {
       if (i + 1 >= args.size()) return refuse(std::string(name) + " needs a value");
@@ -120,6 +121,16 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
     } else if (name == "--resume") {
       if (value->empty()) return refuse("--resume needs a file name");
       parsed.options.resume_file = std::string(*value);
+    } else if (name == "--feed") {
+      std::string error;
+      parsed.options.feed = feed::parse_feed_address(*value, error);
+      if (!parsed.options.feed) return refuse("--feed '" + std::string(*value) + "' " + error);
+    } else if (name == "--feed-credentials" || name == "--feed-ca" || name == "--log") {
+      if (value->empty()) return refuse(std::string(name) + " needs a file name");
+      std::optional<std::string>& file = name == "--log" ? parsed.options.log_file
+                                         : name == "--feed-ca" ? parsed.options.feed_ca
+                                                               : parsed.options.feed_credentials;
+      file = std::string(*value);
     } else {
       parsed.options.web = parse_web_address(*value);
       if (!parsed.options.web) {
@@ -127,6 +138,12 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
                       std::string(*value) + "'");
       }
     }
+  }
+  if ((parsed.options.feed_credentials || parsed.options.feed_ca) && !parsed.options.feed) {
+    return refuse("--feed-credentials and --feed-ca go with --feed");
+  }
+  if (parsed.options.feed_ca && !parsed.options.feed->tls) {
+    return refuse("--feed-ca is for an mqtts:// feed");
   }
   return parsed;
 }
@@ -146,6 +163,11 @@ std::string host_usage(std::string_view program, std::string_view summary) {
       "  --hold-cpu-latency        keep the processors awake for ticks on time (root; more power)\n"
       "  --resume FILE             keep the match in FILE and resume it at the next start\n"
       "  --web ADDRESS:PORT        serve a read-only view of the board and the match\n"
+      "  --feed mqtt://HOST[:PORT]/PREFIX  publish the match to an MQTT broker (mqtts:// for TLS)\n"
+      "  --feed-credentials FILE   the broker account: lines \"username NAME\", \"password SECRET\";\n"
+      "                            the file must be readable by its owner alone\n"
+      "  --feed-ca FILE            the CA certificate that signed an mqtts:// broker's\n"
+      "  --log FILE                append every match event to FILE, one JSON line each\n"
       "  --help                    show this text and exit\n"
       "  --version                 show the version and exit\n"
       "\n"

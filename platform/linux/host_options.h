@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "feed/feed_address.h"
+
 namespace sb {
 
 struct WebAddress {
@@ -23,6 +25,10 @@ struct HostOptions {
   bool hold_cpu_latency = false;  // keep the processors out of deep sleep while the program runs
   std::optional<std::string> resume_file;
   std::optional<WebAddress> web;
+  std::optional<feed::FeedAddress> feed;        // --feed mqtt[s]://HOST[:PORT]/PREFIX
+  std::optional<std::string> feed_credentials;  // the file with the broker account
+  std::optional<std::string> feed_ca;           // the CA certificate for mqtts://
+  std::optional<std::string> log_file;          // --log FILE: the match log
 };
 
 enum class HostAction : uint8_t { run, help, version, refuse };

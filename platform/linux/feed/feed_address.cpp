@@ -1,0 +1,105 @@
+#include "feed/feed_address.h"
+
+#include <charconv>
+
+namespace sb::feed {
+namespace {
+
+constexpr std::size_t max_prefix_length = 200;
+
+// Why the prefix cannot stand before "/state": empty, a wildcard, an empty level, a system topic.
+std::string prefix_error(std::string_view prefix) {
+  if (prefix.empty()) return "needs a topic prefix after the host, for example /venue/court1";
+  if (prefix.size() > max_prefix_length) return "has a topic prefix longer than 200 characters";
+  if (prefix.find_first_of("+#") != std::string_view::npos) {
+    return "has a wildcard (+ or #) in its topic prefix";
+  }
+  if (prefix.front() == '$') return "has a topic prefix starting with $, which brokers keep";
+  if (prefix.back() == '/' || prefix.find("//") != std::string_view::npos) {
+    return "has an empty level in its topic prefix";
+  }
+  for (char c : prefix) {
+    if (static_cast<unsigned char>(c) < 0x20) return "has a control character in its topic prefix";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<FeedAddress> parse_feed_address(std::string_view text, std::string& error) {
+  FeedAddress address;
+  std::string_view rest;
+  if (text.starts_with("mqtt://")) {
+    rest = text.substr(7);
+  } else if (text.starts_with("mqtts://")) {
+    address.tls = true;
+    rest = text.substr(8);
+  } else {
+    error = "must start with mqtt:// or mqtts://";
+    return std::nullopt;
+  }
+  const std::size_t slash = rest.find('/');
+  if (slash == std::string_view::npos) {
+    error = prefix_error({});
+    return std::nullopt;
+  }
+  std::string_view authority = rest.substr(0, slash);
+  const std::string_view prefix = rest.substr(slash + 1);
+  if (authority.find('@') != std::string_view::npos) {
+    error = "must not carry a user or password; use --feed-credentials FILE";
+    return std::nullopt;
+  }
+  std::string_view port_text;
+  if (authority.starts_with("[")) {
+    const std::size_t close = authority.find(']');
+    if (close == std::string_view::npos || close == 1) {
+      error = "has an IPv6 address without its closing bracket";
+      return std::nullopt;
+    }
+    address.host = std::string(authority.substr(1, close - 1));
+    const std::string_view after = authority.substr(close + 1);
+    if (!after.empty() && after.front() != ':') {
+      error = "has text after the IPv6 address";
+      return std::nullopt;
+    }
+    if (!after.empty()) port_text = after.substr(1);
+    if (after == ":") port_text = ":";  // a colon without a port
+  } else if (const std::size_t colon = authority.find(':'); colon != std::string_view::npos) {
+    address.host = std::string(authority.substr(0, colon));
+    port_text = authority.substr(colon + 1);
+    if (port_text.empty()) port_text = ":";
+  } else {
+    address.host = std::string(authority);
+  }
+  if (address.host.empty()) {
+    error = "needs a broker host, for example mqtt://192.168.1.10/venue/court1";
+    return std::nullopt;
+  }
+  address.port = address.tls ? mqtts_default_port : mqtt_default_port;
+  if (!port_text.empty()) {
+    uint32_t port = 0;
+    const char* end = port_text.data() + port_text.size();
+    const auto [last, failure] = std::from_chars(port_text.data(), end, port);
+    if (failure != std::errc() || last != end || port == 0 || port > 65535) {
+      error = "has a port that is not a number from 1 to 65535";
+      return std::nullopt;
+    }
+    address.port = static_cast<uint16_t>(port);
+  }
+  if (std::string why = prefix_error(prefix); !why.empty()) {
+    error = std::move(why);
+    return std::nullopt;
+  }
+  address.prefix = std::string(prefix);
+  return address;
+}
+
+std::string feed_address_text(const FeedAddress& address) {
+  const bool bracket = address.host.find(':') != std::string::npos;
+  std::string text = address.tls ? "mqtts://" : "mqtt://";
+  text += bracket ? "[" + address.host + "]" : address.host;
+  text += ":" + std::to_string(address.port) + "/" + address.prefix;
+  return text;
+}
+
+}  // namespace sb::feed

@@ -1,0 +1,92 @@
+#include "feed/feed_feature.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "feed/credentials.h"
+#include "feed/feed_session.h"
+
+namespace sb {
+namespace {
+
+constexpr std::chrono::milliseconds end_patience{1500};
+
+// The broker link, or null when its credentials or CA file are refused (said on the terminal
+// and kept as the live notice: the feed stays down for the whole run).
+std::unique_ptr<feed::MqttLink> start_link(HostContext& context) {
+  const HostOptions& options = context.options;
+  HostNotices& notices = context.notices;
+  feed::LinkSettings settings;
+  settings.address = *options.feed;
+  settings.program = context.program.name;
+  const auto refuse = [&](const std::string& why) -> std::unique_ptr<feed::MqttLink> {
+    notices.note("feed: " + why + "; the program runs without the feed");
+    notices.set("feed", "feed off: " + why);
+    return nullptr;
+  };
+  if (options.feed_credentials) {
+    std::string error;
+    settings.credentials = feed::read_credentials(*options.feed_credentials, error);
+    if (!settings.credentials) return refuse(error);
+  }
+  if (options.feed_ca) {
+    if (access(options.feed_ca->c_str(), R_OK) != 0) {
+      return refuse("CA file " + *options.feed_ca + ": " + std::strerror(errno));
+    }
+    settings.ca_file = *options.feed_ca;
+  }
+  const std::string where = feed::feed_address_text(settings.address);
+  auto link = std::make_unique<feed::MqttLink>(
+      std::move(settings), [&notices](const std::string& problem) { notices.set("feed", problem); });
+  notices.note("feed: " + where + " (the match on /state, events on /events, online on /status)");
+  return link;
+}
+
+}  // namespace
+
+std::unique_ptr<FeedSession> start_feed(HostContext& context) {
+  const HostOptions& options = context.options;
+  if (!options.feed && !options.log_file) return nullptr;
+  const std::string name = context.program.name;
+  const RecordView record = context.instance.match_record();
+  if (record.fields.empty()) {
+    context.notices.note(name + ": keeps no match record; --feed and --log carry nothing");
+    return nullptr;
+  }
+  FeedParts parts;
+  if (options.log_file) {
+    std::string error;
+    HostNotices& notices = context.notices;
+    parts.log = feed::MatchLog::open(
+        *options.log_file, [&notices](const std::string& problem) { notices.set("log", problem); },
+        error);
+    context.notices.note(parts.log ? "match log: appending to " + *options.log_file : error);
+  }
+  if (options.feed) parts.link = start_link(context);
+  if (!parts.log && !parts.link) return nullptr;
+  const feed::WatchedProgram program{name, context.program.board.positions, record.fields};
+  return std::make_unique<FeedSession>(context.snapshots, program, std::move(parts));
+}
+
+void stop_feed(std::unique_ptr<FeedSession>& session, const HostContext& context) {
+  if (!session) return;
+  const FeedEndReport report =
+      session->finish(context.end_cause == EndCause::operator_quit ? "quit" : "signal", end_patience);
+  session.reset();
+  if (report.link && (report.link->dropped > 0 || report.link->undelivered > 0)) {
+    context.notices.report_at_exit(
+        "feed: " + std::to_string(report.link->dropped) +
+        " events were dropped from the full queue while the broker was away and " +
+        std::to_string(report.link->undelivered) +
+        " were not delivered at the end" + (report.log ? "; the match log has them all" : ""));
+  }
+  if (report.log && report.log->unwritten > 0) {
+    context.notices.report_at_exit("match log: " + std::to_string(report.log->unwritten) +
+                                   " events could not be written; the last error: " +
+                                   report.log->last_error);
+  }
+}
+
+}  // namespace sb

@@ -1,0 +1,58 @@
+#pragma once
+// The match log, --log FILE: every event appended as one line of JSON, each line on the disk
+// (written and synced) before the next is written, on a thread of its own so that a slow disk
+// delays the log and never the feed or the tick. The events wait in memory while the disk is
+// slow or failing (a match makes a few a minute); a failed write is tried again every second
+// and told as a live notice until it succeeds.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "feed/match_watcher.h"
+
+namespace sb::feed {
+
+struct LogReport {
+  uint64_t written = 0;
+  uint64_t unwritten = 0;  // left in memory when the log was closed
+  std::string last_error;
+};
+
+class MatchLog final : public EventSink {
+ public:
+  // problem: called with the text of a live notice while writing fails, and with "" once it
+  // succeeds again.
+  using ProblemSink = std::function<void(const std::string& problem)>;
+
+  // Opens FILE for appending (creating it); on failure returns null with the reason in error.
+  static std::unique_ptr<MatchLog> open(const std::string& file, ProblemSink problem,
+                                        std::string& error);
+  ~MatchLog() override;
+
+  void accept(const EventEntry& entry) override;
+  // Writes what is still waiting, for at most patience, and closes the file.
+  LogReport finish(std::chrono::milliseconds patience);
+
+ private:
+  MatchLog(int fd, std::string file, ProblemSink problem);
+  void run(const std::stop_token& stop);
+  std::string append(const std::string& line);
+
+  const int fd_;
+  const std::string file_;
+  const ProblemSink problem_;
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::deque<std::string> waiting_;
+  bool failing_ = false;
+  LogReport report_;
+  std::jthread thread_;  // last: starts after every member above is ready
+};
+
+}  // namespace sb::feed

@@ -1,0 +1,60 @@
+#include "feed/match_watcher.h"
+
+namespace sb::feed {
+namespace {
+
+web::ProgramFacts facts_of(const WatchedProgram& program) {
+  web::ProgramFacts facts{program.name, program.positions, {}};
+  for (const RecordField& field : program.fields) facts.field_names.emplace_back(field.name);
+  return facts;
+}
+
+std::string without_line_end(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+MatchWatcher::MatchWatcher(const WatchedProgram& program, std::vector<EventSink*> sinks,
+                           StateSink state, WallClock wall_clock)
+    : program_(program.name),
+      facts_(facts_of(program)),
+      detector_(match_fields_of(program.fields)),
+      sinks_(std::move(sinks)),
+      state_(std::move(state)),
+      wall_clock_(std::move(wall_clock)) {}
+
+void MatchWatcher::observe(const TickSnapshot& snapshot) {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  bool changed = true;
+  if (!last_) {
+    last_ = snapshot;
+    post_locked(MatchEvent{"start", {}}.with("program", program_));
+  } else {
+    const TickSnapshot before = *last_;
+    changed = snapshot.ended != before.ended || match_changed(detector_.fields(), before, snapshot);
+    last_ = snapshot;
+    for (const MatchEvent& event : detector_.compare(before, snapshot)) post_locked(event);
+  }
+  if (changed && state_) state_(without_line_end(web::match_document(facts_, snapshot)));
+}
+
+void MatchWatcher::post(MatchEvent event) {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  post_locked(event);
+}
+
+void MatchWatcher::post_locked(const MatchEvent& event) {
+  const TickSnapshot match = last_.value_or(TickSnapshot{});
+  const uint64_t seq = ++seq_;
+  const EventEntry entry{seq, event_line(event, {seq, wall_clock_()}, detector_.fields(), match)};
+  for (EventSink* sink : sinks_) sink->accept(entry);
+}
+
+uint64_t MatchWatcher::events_posted() const {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  return seq_;
+}
+
+}  // namespace sb::feed

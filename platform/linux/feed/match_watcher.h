@@ -1,0 +1,75 @@
+#pragma once
+// Turns the snapshots a program's tick publishes into the match's events and state: compares
+// each snapshot with the one seen before it, numbers the events, writes each as its line and
+// hands it to every sink (the match log, the broker link), and hands the state document to the
+// state sink whenever the match changed. It never touches the tick: it is called with snapshot
+// copies on a thread of the feed's own (or, in a simulation, after each simulated tick).
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "feed/event_detector.h"
+#include "feed/event_line.h"
+#include "feed/match_event.h"
+#include "runtime/record_fields.h"
+#include "tick_snapshot.h"
+#include "web/web_documents.h"
+
+namespace sb::feed {
+
+struct EventEntry {
+  uint64_t seq = 0;
+  std::string line;  // without a line end
+};
+
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  // Called in the order of the sequence numbers; must not wait for anything slow.
+  virtual void accept(const EventEntry& entry) = 0;
+};
+
+struct WatchedProgram {
+  std::string name;
+  uint8_t positions = 0;
+  std::span<const RecordField> fields;
+};
+
+class MatchWatcher {
+ public:
+  using WallClock = std::function<std::chrono::system_clock::time_point()>;
+  using StateSink = std::function<void(const std::string& document)>;
+
+  MatchWatcher(const WatchedProgram& program, std::vector<EventSink*> sinks, StateSink state,
+               WallClock wall_clock);
+
+  // The next snapshot the reader got: the first gives the "start" event, every later one the
+  // events since the one before.
+  void observe(const TickSnapshot& snapshot);
+  // An event that the record does not show, told as it is, with the match as last observed.
+  void post(MatchEvent event);
+
+  uint64_t events_posted() const;
+  const MatchFields& fields() const { return detector_.fields(); }
+
+ private:
+  void post_locked(const MatchEvent& event);
+
+  const std::string program_;
+  const web::ProgramFacts facts_;
+  const EventDetector detector_;
+  const std::vector<EventSink*> sinks_;
+  const StateSink state_;
+  const WallClock wall_clock_;
+  mutable std::mutex mutex_;
+  std::optional<TickSnapshot> last_;
+  uint64_t seq_ = 0;
+};
+
+}  // namespace sb::feed
