@@ -28,6 +28,12 @@ class StartedProgram {
   }
 
   void tick() { definition_.tick(definition_.context); }
+  // One run of the key dispatch on keys the caller has queued: one command, with the digits of
+  // its entry dialog.
+  void dispatch_key() {
+    uint8_t last_key = 0;
+    definition_.dispatch_key(definition_.context, last_key);
+  }
   RecordView match_record() { return instance_->match_record(); }
 
  private:

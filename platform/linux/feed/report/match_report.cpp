@@ -111,9 +111,6 @@ MatchReport make_report(const std::vector<LoggedEvent>& match) {
       offset_minutes += static_cast<double>(report.periods.back().played) / 60.0;
       report.period_starts.push_back(offset_minutes);
       report.periods.push_back({event.period, 0, 0, 0, 0, 0});
-      // A new period may reset the points; a reset is no points scored.
-      home = event.home;
-      guest = event.guest;
     }
     PeriodScore& period = report.periods.back();
     period.played = std::max(period.played, event.played);
@@ -121,42 +118,34 @@ MatchReport make_report(const std::vector<LoggedEvent>& match) {
       (event.team == "home" ? period.home_fouls : period.guest_fouls) += event.change;
       report.fouls.push_back({event.period, event.clock, event.team, event.fouls});
     }
-    // The points come from the score every event carries, so that a merged change counts too.
-    const int64_t home_change = event.home - home;
-    const int64_t guest_change = event.guest - guest;
-    if (home_change != 0 || guest_change != 0) {
-      period.home_points += home_change;
-      period.guest_points += guest_change;
-      const bool home_scored = home_change > 0 && guest_change == 0;
-      const bool guest_scored = guest_change > 0 && home_change == 0;
-      if (home_scored || guest_scored) {
-        const std::string team = home_scored ? "home" : "guest";
-        if (run && run->team != team) end_run();
-        if (!run) {
-          run = Run{team, 0, event.period, event.clock, event.period, event.clock,
-                    home,  guest, home, guest};
-        }
-        run->points += home_scored ? home_change : guest_change;
-        run->to_period = event.period;
-        run->to_clock = event.clock;
-        run->home_after = event.home;
-        run->guest_after = event.guest;
-      } else if (home_change <= 0 && guest_change <= 0) {
-        // A correction takes the points back; from the run when it was the running team's.
-        if (run) {
-          run->points += run->team == "home" ? home_change : guest_change;
-          run->home_after = event.home;
-          run->guest_after = event.guest;
-          if (run->points <= 0) run.reset();
-        }
-      } else {
-        end_run();  // both teams' points changed between two snapshots the feed saw
+    if (event.kind != "points" || event.change == 0) continue;
+    // The points count by the events' changes, which go the short way round where a score
+    // wraps (99 to 0 is one point), and hold every change merged into one event.
+    const bool for_home = event.team == "home";
+    (for_home ? period.home_points : period.guest_points) += event.change;
+    const int64_t home_before = home;
+    const int64_t guest_before = guest;
+    (for_home ? home : guest) += event.change;
+    if (event.change > 0) {
+      if (run && run->team != event.team) end_run();
+      if (!run) {
+        run = Run{event.team, 0, event.period, event.clock, event.period, event.clock,
+                  home_before, guest_before, home, guest};
       }
-      home = event.home;
-      guest = event.guest;
-      const double at = offset_minutes + static_cast<double>(event.played) / 60.0;
-      report.timeline.push_back({at, home, guest});
+      run->points += event.change;
+      run->to_period = event.period;
+      run->to_clock = event.clock;
+      run->home_after = home;
+      run->guest_after = guest;
+    } else if (run && run->team == event.team) {
+      // A correction of the running team takes its points back from the run.
+      run->points += event.change;
+      run->home_after = home;
+      run->guest_after = guest;
+      if (run->points <= 0) run.reset();
     }
+    report.timeline.push_back(
+        {offset_minutes + static_cast<double>(event.played) / 60.0, home, guest});
   }
   end_run();
   const double last_at = offset_minutes + static_cast<double>(report.periods.back().played) / 60.0;

@@ -76,7 +76,7 @@ struct MatchReport {
   std::string ended;    // of the last
   std::string end_how;  // "quit", "signal" or "" (the log stops without an end)
   int64_t start_home = 0, start_guest = 0;
-  int64_t final_home = 0, final_guest = 0;
+  int64_t final_home = 0, final_guest = 0;  // the start's and every points event's change
   std::vector<PeriodScore> periods;
   std::vector<Run> runs;  // every run, in match order
   std::vector<FoulCall> fouls;
