@@ -72,8 +72,8 @@ TEST(MatchReport, ScoreByPeriodRunsAndFouls) {
 
   const std::string text = report_text(report, 5);
   EXPECT_NE(text.find("Final score: Home 2-5 Guest"), std::string::npos) << text;
-  EXPECT_NE(text.find("Guest    5 points"), std::string::npos) << text;
-  EXPECT_NE(text.find("Home     3 points"), std::string::npos) << text;  // the team's longest
+  EXPECT_NE(text.find("Guest   5 points"), std::string::npos) << text;
+  EXPECT_NE(text.find("Home    3 points"), std::string::npos) << text;  // the team's longest
   const std::string csv = report_csv(report);
   EXPECT_NE(csv.find("score_by_period,1,2,1,1,0\nscore_by_period,2,0,4,0,1\n"), std::string::npos)
       << csv;
