@@ -151,6 +151,19 @@ std::string Broker::log() const {
   return text.str();
 }
 
+double Broker::cpu_seconds() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number == 14 || number == 15) ticks += std::stod(field);
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 Subscriber::Subscriber(uint16_t port, const std::string& pattern, const std::string& username,
                        const std::string& password) {
   mosquitto_lib_init();

@@ -38,6 +38,8 @@ class Broker {
   // The CA certificate that signed the TLS listener's.
   std::filesystem::path ca_file() const { return folder_ / "ca.pem"; }
   std::string log() const;
+  // CPU time (user + system) the broker has used so far, in seconds.
+  double cpu_seconds() const;
 
  private:
   BrokerSettings settings_;
