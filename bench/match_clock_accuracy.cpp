@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     if (name == "--program") program_name = argv[arg + 1];
     if (name == "--seconds") seconds = std::atof(argv[arg + 1]);
   }
-  const ProgramInfo* info = find_program(program_name);
+  const ProgramInfo* info = find_program(program_name.c_str());
   if (info == nullptr || seconds <= 0) {
     std::fprintf(stderr, "usage: sb-bench-match-clock --program NAME [--seconds N]\n");
     return 2;
@@ -92,8 +92,9 @@ int main(int argc, char** argv) {
                          VirtualBoardConfig{info->board.positions,
                                             info->board.inputs == BoardInputs::keypad},
                          nullptr, keys);
-  auto instance = info->create(platform);
-  const ClockReader clock(instance->match_record());
+  ProgramStore store;
+  Program& program = info->bind(store, platform);
+  const ClockReader clock(program.match_record());
   if (!clock.usable()) {
     std::fprintf(stderr, "%s has no match clock\n", info->name);
     return 2;
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     press('x');
   });
-  run_program(platform, instance->definition());
+  run_program(platform, program);
   operator_keys.join();
   platform.stop_tick();
 

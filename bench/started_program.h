@@ -3,8 +3,6 @@
 // finds: console drawn, lines reset, start values stored, and the match clock started when the
 // program has one. Its tick can then be called directly.
 
-#include <memory>
-
 #include "programs/catalogue.h"
 
 namespace sb::bench {
@@ -16,29 +14,32 @@ class StartedProgram {
   // `queue_key` hands one key to the platform's keyboard before the program reads it.
   template <typename QueueKey>
   StartedProgram(const ProgramInfo& info, Platform& platform, QueueKey&& queue_key)
-      : instance_(info.create(platform)), definition_(instance_->definition()) {
-    if (definition_.properties.has_console) definition_.draw_console(definition_.context);
-    definition_.reset_lines(definition_.context);
-    if (definition_.properties.has_console) {
-      definition_.store_start_values(definition_.context);
+      : program_(info.bind(store_, platform)) {
+    ConsoleProgram* console = program_.console();
+    if (console != nullptr) console->draw_console();
+    program_.reset_lines();
+    if (console != nullptr) {
+      console->store_start_values();
       queue_key(start_stop_key);
       uint8_t last_key = 0;
-      definition_.dispatch_key(definition_.context, last_key);
+      console->dispatch_key(last_key);
     }
   }
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
 
-  void tick() { definition_.tick(definition_.context); }
+  void tick() { program_.tick(); }
   // One run of the key dispatch on keys the caller has queued: one command, with the digits of
   // its entry dialog.
   void dispatch_key() {
     uint8_t last_key = 0;
-    definition_.dispatch_key(definition_.context, last_key);
+    if (ConsoleProgram* console = program_.console()) console->dispatch_key(last_key);
   }
-  RecordView match_record() { return instance_->match_record(); }
+  RecordView match_record() { return program_.match_record(); }
 
  private:
-  std::unique_ptr<ProgramInstance> instance_;
-  ProgramDefinition definition_;
+  ProgramStore store_;
+  Program& program_;
 };
 
 }  // namespace sb::bench

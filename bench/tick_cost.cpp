@@ -21,7 +21,7 @@ constexpr int counted_ticks = 20000;
 // The count is only worth printing if the replaced allocator is the one in use.
 bool allocator_is_counted() {
   int* volatile block = nullptr;
-  const uint64_t allocations = allocations_during([&] { block = new int(1); });
+  const uint64_t allocations = testing::allocations_during([&] { block = new int(1); });
   delete block;
   return allocations == 1;
 }
@@ -29,7 +29,7 @@ bool allocator_is_counted() {
 void count_allocations(const ProgramInfo& info) {
   DiscardPlatform platform;
   StartedProgram program(info, platform, [&](uint8_t key) { platform.queue_key(key); });
-  const uint64_t allocations = allocations_during([&] {
+  const uint64_t allocations = testing::allocations_during([&] {
     for (int tick = 0; tick < counted_ticks; ++tick) program.tick();
   });
   print_figure(std::string("tick_allocations.") + info.name,

@@ -1,7 +1,7 @@
 #include <string_view>
 
 #include "board/segments.h"
-#include "board/virtual_board.h"
+#include "board/face_text.h"
 
 namespace sb {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "board/board_layout.h"
 #include "board/segments.h"
-#include "board/virtual_board.h"
+#include "board/face_text.h"
 
 namespace sb {
 namespace {
@@ -101,16 +101,17 @@ std::string draw_chain(std::span<const uint8_t> displayed) {
 
 }  // namespace
 
-std::string VirtualBoard::render_text() const {
-  const std::vector<PositionGroup> layout = board_layout(positions_);
-  if (layout.empty()) return draw_chain(displayed_);
+std::string render_board_text(const VirtualBoard& board) {
+  const std::span<const uint8_t> displayed = board.displayed_bytes();
+  const std::vector<PositionGroup> layout = board_layout(board.positions());
+  if (layout.empty()) return draw_chain(displayed);
   std::size_t width = 0;
   for (uint8_t row = 0; row < board_rows; ++row) {
     width = std::max(width, natural_width(groups_on_row(layout, row)));
   }
   std::string out;
   for (uint8_t row = 0; row < board_rows; ++row) {
-    append_lines(out, draw_row(groups_on_row(layout, row), width, displayed_));
+    append_lines(out, draw_row(groups_on_row(layout, row), width, displayed));
   }
   return out;
 }

@@ -21,10 +21,8 @@ bool rises(uint8_t before, uint8_t after, uint8_t pin) {
 }  // namespace
 
 VirtualBoard::VirtualBoard(VirtualBoardConfig config)
-    : positions_(config.positions),
-      has_keypad_(config.has_keypad),
-      chain_(static_cast<size_t>(config.positions) * 8, 0),
-      displayed_(config.positions, 0) {}
+    : positions_(config.positions < max_board_positions ? config.positions : max_board_positions),
+      has_keypad_(config.has_keypad) {}
 
 void VirtualBoard::write_data_port(uint8_t value) {
   const uint8_t before = lines_;
@@ -72,11 +70,13 @@ void VirtualBoard::set_keypad(uint8_t keys) {
 }
 
 uint8_t VirtualBoard::displayed(int position) const {
-  return displayed_.at(static_cast<size_t>(position - 1));
+  if (position < 1 || position > positions_) return 0;
+  return displayed_[static_cast<size_t>(position - 1)];
 }
 
 void VirtualBoard::shift_in(bool data) {
-  for (size_t stage = chain_.size() - 1; stage > 0; --stage) chain_[stage] = chain_[stage - 1];
+  const size_t stages = static_cast<size_t>(positions_) * 8;
+  for (size_t stage = stages - 1; stage > 0; --stage) chain_[stage] = chain_[stage - 1];
   chain_[0] = data ? 1 : 0;
 }
 

@@ -2,17 +2,19 @@
 // A model of the scoreboard's hardware, seen from the board's side of the cable: the shift-register
 // chain behind the display positions, the latch, the keypad register and the status lines. It
 // turns the bytes written to the data port into what each position shows and answers status-port
-// reads.
+// reads. It allocates nothing and needs no operating system, so the simulator runs on any host.
 
+#include <array>
 #include <cstdint>
 #include <span>
-#include <string>
-#include <vector>
 
 namespace sb {
 
+// The most positions a board has; the boards of the programs have 12 or 11.
+inline constexpr uint8_t max_board_positions = 16;
+
 struct VirtualBoardConfig {
-  uint8_t positions = 12;
+  uint8_t positions = 12;  // at most max_board_positions
   bool has_keypad = false;
 };
 
@@ -32,18 +34,13 @@ class VirtualBoard {
   // The keys held on the keypad, as a keypad scan reads them (0xFF: none).
   void set_keypad(uint8_t keys);
 
-  // The segment byte shown at a position, 1..N; position 1 is the farthest from the port.
+  // The segment byte shown at a position, 1..N; position 1 is the farthest from the port. 0 for
+  // a position the board does not have.
   uint8_t displayed(int position) const;
-  std::span<const uint8_t> displayed_bytes() const { return displayed_; }
+  std::span<const uint8_t> displayed_bytes() const { return {displayed_.data(), positions_}; }
   // Rising edges of the latch line so far.
   uint64_t latched_frames() const { return latched_frames_; }
   uint8_t positions() const { return positions_; }
-
-  // A drawing of the board's face in seven-segment art, three lines to a row of the board: the
-  // groups of board_layout() in reading order, each with its label beside it, every line as
-  // wide as the widest row. A board of another size is drawn as one row in chain order,
-  // position 1 on the left.
-  std::string render_text() const;
 
  private:
   void shift_in(bool data);
@@ -52,8 +49,9 @@ class VirtualBoard {
   uint8_t positions_;
   bool has_keypad_;
   uint8_t lines_ = 0;               // the data-port byte last seen
-  std::vector<uint8_t> chain_;      // one bit per stage; stage 0 is the nearest to the port
-  std::vector<uint8_t> displayed_;  // segment bytes, position 1 first
+  // One bit per stage; stage 0 is the nearest to the port.
+  std::array<uint8_t, max_board_positions * 8> chain_{};
+  std::array<uint8_t, max_board_positions> displayed_{};  // segment bytes, position 1 first
   uint64_t latched_frames_ = 0;
   uint8_t buttons_ = 0;
   bool raw_status_set_ = false;
@@ -62,9 +60,5 @@ class VirtualBoard {
   uint8_t keypad_register_ = 0xFF;
   bool keypad_output_ = true;  // the bit the keypad presents on its serial line
 };
-
-// What a segment byte shows: "0".."9", " " for blank, "H", the signal patterns ("d and f",
-// "d"), otherwise the lit segment letters in alphabetical order; a trailing "." for the point.
-std::string describe_segments(uint8_t segments);
 
 }  // namespace sb

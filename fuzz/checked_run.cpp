@@ -1,7 +1,6 @@
 #include "checked_run.h"
 
 #include "runtime/program_frame.h"
-#include "script_end.h"
 
 namespace sb::fuzz {
 namespace {
@@ -23,8 +22,8 @@ CheckedRun::CheckedRun(const ProgramInfo& program)
     : shape_(find_edition_shape(program.name)),
       sim_(board_of(program), false),
       checking_(sim_),
-      instance_(program.create(checking_)) {
-  sim_.attach(quiet_trace_, sim_errors_);
+      program_(program.bind(store_, checking_)) {
+  sim_.attach(nullptr, &sim_errors_);
   checking_.set_tick_observer([this](const std::vector<uint8_t>& writes) { check_tick(writes); });
   checking_.set_write_observer([this](uint8_t byte) {
     if (std::string fault = check_port_byte(byte); !fault.empty()) fail(fault);
@@ -88,28 +87,30 @@ void CheckedRun::check_tick(const std::vector<uint8_t>& writes) {
   }
   latched_before_ = latched;
   check_fields();
-  if (sim_errors_.tellp() > 0) fail("the simulated platform reports: " + sim_errors_.str());
+  if (!sim_errors_.text().empty()) fail("the simulated platform reports: " + sim_errors_.text());
   if (tick_check_ && !failed()) tick_check_(*this);
 }
 
+bool CheckedRun::run_events_until_keys() {
+  if (!failed() && (*driver_)(*this)) return true;
+  if (quit_pressed_ || failed()) return false;
+  quit_pressed_ = true;
+  press(quit_key);
+  return true;
+}
+
 std::string CheckedRun::run(const Driver& driver) {
-  bool quit_pressed = false;
-  sim_.set_event_pump([&] {
-    if (!failed() && driver(*this)) return true;
-    if (quit_pressed || failed()) return false;
-    quit_pressed = true;
-    press(quit_key);
-    return true;
-  });
-  try {
-    run_program(checking_, instance_->definition());
-    if (!(sim_.read_tick_handler() == SimPlatform::start_handler())) {
-      fail("the program ended with its own tick handler still installed");
-    }
-  } catch (const ScriptEnded&) {
-    // The events ran out while the program still waited for a key (inside a dialog).
+  driver_ = &driver;
+  quit_pressed_ = false;
+  sim_.set_event_source(this);
+  // The events may run out while the program still waits for a key (inside a dialog); the
+  // program then returns from there, its handler still installed.
+  if (run_program(checking_, program_) != exit_keys_ended &&
+      !(sim_.read_tick_handler() == SimPlatform::start_handler())) {
+    fail("the program ended with its own tick handler still installed");
   }
-  sim_.set_event_pump({});
+  sim_.set_event_source(nullptr);
+  driver_ = nullptr;
   return fault_;
 }
 

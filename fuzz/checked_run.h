@@ -9,8 +9,6 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -18,10 +16,11 @@
 #include "edition_shapes.h"
 #include "programs/catalogue.h"
 #include "sim_platform.h"
+#include "text_streams.h"
 
 namespace sb::fuzz {
 
-class CheckedRun {
+class CheckedRun final : private SimPlatform::EventSource {
  public:
   // Called whenever the program waits for a key and none is queued: queue keys (return true),
   // or fire ticks and change inputs and queue nothing yet (return true: called again), or end
@@ -48,7 +47,7 @@ class CheckedRun {
   void set_status(uint8_t raw) { sim_.board().set_status(raw); }
 
   // What the checks see.
-  RecordView record() { return instance_->match_record(); }
+  RecordView record() { return program_.match_record(); }
   // The value of a named field of the match record; fails the run if there is no such field.
   int32_t field(std::string_view name);
   bool has_field(std::string_view name);
@@ -60,14 +59,17 @@ class CheckedRun {
  private:
   void check_tick(const std::vector<uint8_t>& writes);
   void check_fields();
+  bool run_events_until_keys() override;
 
   const EditionShape* shape_;
   const RecordField* clock_mode_field_ = nullptr;
   SimPlatform sim_;
   CheckingPlatform checking_;
-  std::unique_ptr<ProgramInstance> instance_;
-  std::ostream quiet_trace_{nullptr};
-  std::ostringstream sim_errors_;
+  ProgramStore store_;
+  Program& program_;
+  StringSink sim_errors_;
+  const Driver* driver_ = nullptr;
+  bool quit_pressed_ = false;
   TickCheck tick_check_;
   uint64_t latched_before_ = 0;
   std::string fault_;

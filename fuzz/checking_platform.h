@@ -50,6 +50,7 @@ class CheckingPlatform final : public Platform {
     ++keys_read_;
     return key;
   }
+  bool keys_ended() override { return inner_.keys_ended(); }
   void speaker_on(uint16_t frequency_hz) override { inner_.speaker_on(frequency_hz); }
   void speaker_off() override { inner_.speaker_off(); }
   void wait_milliseconds(uint16_t milliseconds) override {

@@ -39,7 +39,8 @@ void TextScreen::write_number(int32_t value, uint8_t width) {
   char digits[12];
   int count = 0;
   const bool negative = value < 0;
-  int64_t magnitude = negative ? -static_cast<int64_t>(value) : value;
+  // In 32 bits, the smallest value too: a host without 64-bit division can run it.
+  uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   do {
     digits[count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;

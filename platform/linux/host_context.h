@@ -7,6 +7,8 @@
 #include "host_options.h"
 #include "linux_platform.h"
 #include "programs/catalogue.h"
+#include "runtime/program_frame.h"
+#include "runtime/record_fields.h"
 #include "tick_snapshot.h"
 
 namespace sb {
@@ -17,10 +19,8 @@ enum class EndCause : uint8_t { running, operator_quit, signal };
 
 struct HostContext {
   const ProgramInfo& program;
-  ProgramInstance& instance;
-  // The program's steps; a feature may set the host hooks (after_start_values, host_context)
-  // while it starts, before the program runs.
-  ProgramDefinition& definition;
+  // The program's match record; empty for a program without one.
+  RecordView record;
   LinuxPlatform& platform;
   // After every tick of the program: the shadow board and the match record's field values. At
   // the end one more snapshot with ended = true.
@@ -28,6 +28,9 @@ struct HostContext {
   const HostOptions& options;
   // The operator's notes and live notices outside the console, and the report left after the end.
   HostNotices& notices;
+  // A feature may set the host's step of the start-up (after the match record holds its start
+  // values, before the tick is installed) while it starts, before the program runs.
+  StartHook* start_hook = nullptr;
   // Set before the features are stopped.
   EndCause end_cause = EndCause::running;
   int end_signal = 0;  // the signal, for EndCause::signal

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/face_text.h"
 #include "cpu_latency_hold.h"
 #include "curses_terminal.h"
 #include "end_signals.h"
@@ -41,7 +42,7 @@ class BoardDrawing {
   }
   void draw(std::string& out) {
     std::lock_guard<std::mutex> guard(mutex_);
-    out = label_ + "\n" + copy_.render_text();
+    out = label_ + "\n" + render_board_text(copy_);
   }
   // The drawing's size, from a drawing of the empty board.
   void measure(int& columns, int& rows) {
@@ -92,10 +93,9 @@ class LinuxHost {
         bell_target_(std::move(bell_target)),
         board_config_{info.board.positions, info.board.inputs == BoardInputs::keypad},
         platform_(std::move(port), board_config_, std::move(speaker), keys_),
-        instance_(info.create(platform_)),
-        definition_(instance_->definition()),
+        program_(info.bind(store_, platform_)),
         drawing_(board_config_, board_label(options)),
-        context_{info_, *instance_, definition_, platform_, snapshots_, options_, notices_} {}
+        context_{info_, program_.match_record(), platform_, snapshots_, options_, notices_} {}
 
   int run() {
     // ---- Host features start here, one call each, before the terminal is taken. ----
@@ -123,13 +123,13 @@ class LinuxHost {
       }
     });
     platform_.start_tick();
-    return run_program(platform_, definition_);
+    return run_program(platform_, program_, context_.start_hook);
   }
 
  private:
   std::unique_ptr<Terminal> make_terminal() {
     const TerminalLost lost = [this] { signals_.request(SIGHUP); };
-    const bool console = definition_.properties.has_console;
+    const bool console = program_.console() != nullptr;
     if (!console && !options_.show_board) return std::make_unique<RawKeyTerminal>(keys_, lost);
     CursesLayout layout;
     layout.console = console;
@@ -146,7 +146,7 @@ class LinuxHost {
 
   // Inside the tick, under the tick lock.
   void after_tick() {
-    snapshots_.publish(make_snapshot(platform_.board(), instance_->match_record()));
+    snapshots_.publish(make_snapshot(platform_.board(), context_.record));
     drawing_.update(platform_.board());
   }
 
@@ -161,13 +161,13 @@ class LinuxHost {
     }
     platform_.stop_tick();
     // After "x" the program has made its exit writes itself; after a signal the host makes them.
-    const PortExitWrites writes = exit_writes_of(definition_.properties);
+    const PortExitWrites writes = exit_writes_of(program_.properties());
     platform_.close_port(cause == EndCause::signal ? &writes : nullptr);
     context_.end_cause = cause;
     context_.end_signal = signal;
     // Under the tick lock: a command of the main context may be storing into the record.
     platform_.lock_tick();
-    TickSnapshot last = make_snapshot(platform_.board(), instance_->match_record());
+    TickSnapshot last = make_snapshot(platform_.board(), context_.record);
     platform_.unlock_tick();
     last.ended = true;
     snapshots_.publish(last);
@@ -193,8 +193,8 @@ class LinuxHost {
   VirtualBoardConfig board_config_;
   KeyQueue keys_;
   LinuxPlatform platform_;
-  std::unique_ptr<ProgramInstance> instance_;
-  ProgramDefinition definition_;
+  ProgramStore store_;
+  Program& program_;
   SnapshotChannel snapshots_;
   HostNotices notices_;
   BoardDrawing drawing_;

@@ -1,178 +1,224 @@
 #include "script.h"
 
-#include <charconv>
-#include <optional>
-#include <sstream>
-#include <string_view>
-
 namespace sb {
 namespace {
 
-using Tokens = std::vector<std::string_view>;
+// The words of a line, split at blanks and tabs.
+class Tokens {
+ public:
+  explicit Tokens(Text line) : line_(line) {}
+
+  bool next(Text& token) {
+    while (at_ < line_.size && is_blank(line_[at_])) ++at_;
+    if (at_ == line_.size) return false;
+    const size_t start = at_;
+    while (at_ < line_.size && !is_blank(line_[at_])) ++at_;
+    token = line_.part(start, at_ - start);
+    return true;
+  }
+
+  // The number of words left.
+  size_t count() const {
+    Tokens rest = *this;
+    size_t words = 0;
+    for (Text token; rest.next(token);) ++words;
+    return words;
+  }
+
+ private:
+  static bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+  Text line_;
+  size_t at_ = 0;
+};
 
 struct NamedKey {
-  std::string_view name;
-  std::vector<uint8_t> bytes;
+  Text name;
+  uint8_t bytes[2];
+  uint8_t count;
 };
 
 // Keys without a character arrive as 0 and then their scan code.
-const NamedKey named_keys[] = {
-    {"space", {0x20}},    {"enter", {0x0D}},    {"F1", {0x00, 0x3B}},   {"F2", {0x00, 0x3C}},
-    {"F3", {0x00, 0x3D}}, {"F4", {0x00, 0x3E}}, {"F5", {0x00, 0x3F}},   {"F6", {0x00, 0x40}},
-    {"F7", {0x00, 0x41}}, {"F8", {0x00, 0x42}}, {"left", {0x00, 0x4B}}, {"right", {0x00, 0x4D}},
+constexpr NamedKey named_keys[] = {
+    {"space", {0x20}, 1},     {"enter", {0x0D}, 1},     {"F1", {0x00, 0x3B}, 2},
+    {"F2", {0x00, 0x3C}, 2},  {"F3", {0x00, 0x3D}, 2},  {"F4", {0x00, 0x3E}, 2},
+    {"F5", {0x00, 0x3F}, 2},  {"F6", {0x00, 0x40}, 2},  {"F7", {0x00, 0x41}, 2},
+    {"F8", {0x00, 0x42}, 2},  {"left", {0x00, 0x4B}, 2}, {"right", {0x00, 0x4D}, 2},
 };
 
 struct DumpName {
-  std::string_view name;
+  Text name;
   EventKind kind;
 };
 
-const DumpName dump_names[] = {{"board", EventKind::dump_board},
-                               {"screen", EventKind::dump_screen},
-                               {"attrs", EventKind::dump_attrs},
-                               {"state", EventKind::dump_state}};
+constexpr DumpName dump_names[] = {{"board", EventKind::dump_board},
+                                   {"screen", EventKind::dump_screen},
+                                   {"attrs", EventKind::dump_attrs},
+                                   {"state", EventKind::dump_state}};
 
-Tokens split(std::string_view line) {
-  Tokens tokens;
-  size_t at = 0;
-  while (true) {
-    at = line.find_first_not_of(" \t", at);
-    if (at == std::string_view::npos) break;
-    const size_t end = line.find_first_of(" \t", at);
-    tokens.push_back(line.substr(at, end == std::string_view::npos ? end : end - at));
-    if (end == std::string_view::npos) break;
-    at = end;
-  }
-  return tokens;
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
 }
 
 // A decimal or 0x-hex number no greater than max.
-std::optional<uint32_t> parse_number(std::string_view text, uint32_t max) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.remove_prefix(2);
+bool parse_number(Text text, uint32_t max, uint32_t& value) {
+  uint32_t base = 10;
+  if (text.size > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text = text.part(2);
     base = 16;
   }
-  if (text.empty()) return std::nullopt;
-  uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (error != std::errc{} || end != text.data() + text.size() || value > max) return std::nullopt;
-  return static_cast<uint32_t>(value);
+  if (text.empty()) return false;
+  uint32_t number = 0;
+  for (size_t index = 0; index < text.size; ++index) {
+    const int digit = digit_value(text[index]);
+    if (digit >= static_cast<int>(base)) return false;
+    const auto unsigned_digit = static_cast<uint32_t>(digit);
+    if (unsigned_digit > max || number > (max - unsigned_digit) / base) return false;  // above max
+    number = number * base + unsigned_digit;
+  }
+  value = number;
+  return true;
 }
 
 // A field of one or two decimal digits no greater than max.
-std::optional<uint16_t> parse_clock_field(std::string_view text, uint16_t max) {
-  if (text.empty() || text.size() > 2) return std::nullopt;
-  if (text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  const auto value = parse_number(text, max);
-  if (!value) return std::nullopt;
-  return static_cast<uint16_t>(*value);
+bool parse_clock_field(Text text, uint16_t max, uint16_t& value) {
+  if (text.empty() || text.size > 2) return false;
+  for (size_t index = 0; index < text.size; ++index) {
+    if (text[index] < '0' || text[index] > '9') return false;
+  }
+  uint32_t number = 0;
+  if (!parse_number(text, max, number)) return false;
+  value = static_cast<uint16_t>(number);
+  return true;
 }
 
 // HH:MM:SS.hh
-std::optional<WallTime> parse_time(std::string_view text) {
+bool parse_time(Text text, WallTime& time) {
   const size_t first = text.find(':');
-  const size_t second = text.find(':', first == std::string_view::npos ? first : first + 1);
+  const size_t second = first == Text::npos ? Text::npos : text.find(':', first + 1);
   const size_t point = text.find('.');
-  if (first == std::string_view::npos || second == std::string_view::npos ||
-      point == std::string_view::npos || point < second) {
-    return std::nullopt;
+  if (first == Text::npos || second == Text::npos || point == Text::npos || point < second) {
+    return false;
   }
-  const auto hour = parse_clock_field(text.substr(0, first), 23);
-  const auto minute = parse_clock_field(text.substr(first + 1, second - first - 1), 59);
-  const auto seconds = parse_clock_field(text.substr(second + 1, point - second - 1), 59);
-  const auto hundredths = parse_clock_field(text.substr(point + 1), 99);
-  if (!hour || !minute || !seconds || !hundredths) return std::nullopt;
-  return WallTime{*hour, *minute, *seconds, *hundredths};
+  WallTime parsed;
+  if (!parse_clock_field(text.part(0, first), 23, parsed.hour) ||
+      !parse_clock_field(text.part(first + 1, second - first - 1), 59, parsed.minute) ||
+      !parse_clock_field(text.part(second + 1, point - second - 1), 59, parsed.second) ||
+      !parse_clock_field(text.part(point + 1), 99, parsed.hundredths)) {
+    return false;
+  }
+  time = parsed;
+  return true;
+}
+
+void add_key(ScriptEvent& event, uint8_t byte) {
+  if (event.key_count < max_script_line) event.keys[event.key_count++] = byte;
 }
 
 // One key token: a single character stands for itself; longer ones are names or numbers.
-bool parse_key(std::string_view token, std::vector<uint8_t>& keys) {
-  if (token.size() == 1) {
+bool parse_key(Text token, ScriptEvent& event) {
+  if (token.size == 1) {
     const auto character = static_cast<unsigned char>(token[0]);
     if (character < 0x21 || character > 0x7E) return false;
-    keys.push_back(character);
+    add_key(event, character);
     return true;
   }
   for (const NamedKey& named : named_keys) {
     if (named.name == token) {
-      keys.insert(keys.end(), named.bytes.begin(), named.bytes.end());
+      for (uint8_t index = 0; index < named.count; ++index) add_key(event, named.bytes[index]);
       return true;
     }
   }
-  const auto value = parse_number(token, 0xFF);
-  if (!value) return false;
-  keys.push_back(static_cast<uint8_t>(*value));
+  uint32_t value = 0;
+  if (!parse_number(token, 0xFF, value)) return false;
+  add_key(event, static_cast<uint8_t>(value));
   return true;
 }
 
-// Fills event from the tokens after the event name; the error text when they do not fit.
-std::string parse_arguments(const Tokens& tokens, ScriptEvent& event) {
-  const std::string_view name = tokens[0];
-  const size_t arguments = tokens.size() - 1;
-  auto byte_argument = [&](EventKind kind, uint32_t max) -> std::string {
+LineKind refuse(ScriptError& error, ScriptErrorKind kind, Text name = {}, Text token = {},
+                uint32_t max = 0) {
+  error = ScriptError{kind, name, token, max};
+  return LineKind::malformed;
+}
+
+// Fills event from the words after the event's name.
+LineKind parse_arguments(Text name, Tokens words, ScriptEvent& event, ScriptError& error) {
+  const size_t arguments = words.count();
+  Text first;
+  Text second;
+  Tokens arguments_read = words;
+  arguments_read.next(first);
+  arguments_read.next(second);
+  auto byte_argument = [&](EventKind kind, uint32_t max) {
     event.kind = kind;
-    const auto value = arguments == 1 ? parse_number(tokens[1], max) : std::nullopt;
-    if (!value) return std::string(name) + " takes one number 0.." + std::to_string(max);
-    event.value = static_cast<uint8_t>(*value);
-    return {};
+    uint32_t value = 0;
+    if (arguments != 1 || !parse_number(first, max, value)) {
+      return refuse(error, ScriptErrorKind::number, name, {}, max);
+    }
+    event.value = static_cast<uint8_t>(value);
+    return LineKind::event;
   };
   if (name == "date") {
     event.kind = EventKind::date;
     if (arguments == 4) {
-      const auto year = parse_number(tokens[1], 0xFFFF);
-      const auto month = parse_number(tokens[2], 12);
-      const auto day = parse_number(tokens[3], 31);
-      const auto weekday = parse_number(tokens[4], 6);
-      if (year && month && *month >= 1 && day && *day >= 1 && weekday) {
-        event.date = CalendarDate{static_cast<uint16_t>(*year), static_cast<uint16_t>(*month),
-                                  static_cast<uint16_t>(*day), static_cast<uint16_t>(*weekday)};
-        return {};
+      Text day_text;
+      Text weekday_text;
+      arguments_read.next(day_text);
+      arguments_read.next(weekday_text);
+      uint32_t year = 0;
+      uint32_t month = 0;
+      uint32_t day = 0;
+      uint32_t weekday = 0;
+      if (parse_number(first, 0xFFFF, year) && parse_number(second, 12, month) && month >= 1 &&
+          parse_number(day_text, 31, day) && day >= 1 && parse_number(weekday_text, 6, weekday)) {
+        event.date = CalendarDate{static_cast<uint16_t>(year), static_cast<uint16_t>(month),
+                                  static_cast<uint16_t>(day), static_cast<uint16_t>(weekday)};
+        return LineKind::event;
       }
     }
-    return "date takes Y M D W (month 1..12, day 1..31, weekday 0..6)";
+    return refuse(error, ScriptErrorKind::date);
   }
   if (name == "time" || name == "tick") {
     event.kind = name == "time" ? EventKind::time : EventKind::tick;
-    if (event.kind == EventKind::tick && arguments == 0) return {};
-    const auto time = arguments == 1 ? parse_time(tokens[1]) : std::nullopt;
-    if (!time) return std::string(name) + " takes a time HH:MM:SS.hh";
-    event.time = *time;
+    if (event.kind == EventKind::tick && arguments == 0) return LineKind::event;
+    if (arguments != 1 || !parse_time(first, event.time)) {
+      return refuse(error, ScriptErrorKind::time, name);
+    }
     event.sets_time = true;
-    return {};
+    return LineKind::event;
   }
   if (name == "ticks") {
     event.kind = EventKind::ticks;
-    const auto count = arguments == 2 ? parse_number(tokens[1], 100'000'000) : std::nullopt;
-    const auto step = arguments == 2 ? parse_number(tokens[2], 8'640'000) : std::nullopt;
-    if (!count || !step) return "ticks takes N STEP (a count and hundredths per tick)";
-    event.count = *count;
-    event.step = *step;
-    return {};
+    if (arguments != 2 || !parse_number(first, 100'000'000, event.count) ||
+        !parse_number(second, 8'640'000, event.step)) {
+      return refuse(error, ScriptErrorKind::ticks);
+    }
+    return LineKind::event;
   }
   if (name == "key") {
     event.kind = EventKind::key;
-    if (arguments == 0) return "key takes one or more keys";
-    for (size_t index = 1; index < tokens.size(); ++index) {
-      if (!parse_key(tokens[index], event.keys)) {
-        return "unknown key \"" + std::string(tokens[index]) + "\"";
-      }
+    if (arguments == 0) return refuse(error, ScriptErrorKind::no_keys);
+    for (Text token; words.next(token);) {
+      if (!parse_key(token, event)) return refuse(error, ScriptErrorKind::unknown_key, {}, token);
     }
-    return {};
+    return LineKind::event;
   }
   if (name == "buttons") return byte_argument(EventKind::buttons, 15);
   if (name == "status") return byte_argument(EventKind::status, 0xFF);
   if (name == "keypad") return byte_argument(EventKind::keypad, 0xFF);
   if (name == "dump") {
     for (const DumpName& dump : dump_names) {
-      if (arguments == 1 && tokens[1] == dump.name) {
+      if (arguments == 1 && first == dump.name) {
         event.kind = dump.kind;
-        return {};
+        return LineKind::event;
       }
     }
-    return "dump takes board, screen, attrs or state";
+    return refuse(error, ScriptErrorKind::dump);
   }
-  return "unknown event \"" + std::string(name) + "\"";
+  return refuse(error, ScriptErrorKind::unknown_event, name);
 }
 
 }  // namespace
@@ -193,26 +239,33 @@ const char* const script_event_summary =
     "  dump attrs            the attribute bytes of the 25 rows\n"
     "  dump state            every field of the match record\n";
 
-ParsedScript parse_script(std::istream& script) {
-  ParsedScript parsed;
-  std::string line;
-  int number = 0;
-  while (std::getline(script, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const Tokens tokens = split(line);
-    if (tokens.empty() || tokens[0].front() == '#') continue;
-    ScriptEvent event;
-    event.line = number;
-    const std::string error = parse_arguments(tokens, event);
-    if (!error.empty()) {
-      parsed.error = "line " + std::to_string(number) + ": " + error + ": " + line;
-      parsed.events.clear();
-      return parsed;
-    }
-    parsed.events.push_back(std::move(event));
+LineKind parse_script_line(Text line, ScriptEvent& event, ScriptError& error) {
+  if (line.size > max_script_line) return refuse(error, ScriptErrorKind::too_long);
+  if (!line.empty() && line[line.size - 1] == '\r') line = line.part(0, line.size - 1);
+  Tokens words(line);
+  Text name;
+  if (!words.next(name) || name[0] == '#') return LineKind::nothing;
+  event = ScriptEvent{};
+  return parse_arguments(name, words, event, error);
+}
+
+void write_script_error(TextWriter& out, const ScriptError& error) {
+  switch (error.kind) {
+    case ScriptErrorKind::none: return;
+    case ScriptErrorKind::too_long:
+      out << "longer than " << static_cast<uint32_t>(max_script_line) << " characters";
+      return;
+    case ScriptErrorKind::date:
+      out << "date takes Y M D W (month 1..12, day 1..31, weekday 0..6)";
+      return;
+    case ScriptErrorKind::time: out << error.name << " takes a time HH:MM:SS.hh"; return;
+    case ScriptErrorKind::ticks: out << "ticks takes N STEP (a count and hundredths per tick)"; return;
+    case ScriptErrorKind::no_keys: out << "key takes one or more keys"; return;
+    case ScriptErrorKind::unknown_key: out << "unknown key \"" << error.token << "\""; return;
+    case ScriptErrorKind::number: out << error.name << " takes one number 0.." << error.max; return;
+    case ScriptErrorKind::dump: out << "dump takes board, screen, attrs or state"; return;
+    case ScriptErrorKind::unknown_event: out << "unknown event \"" << error.name << "\""; return;
   }
-  return parsed;
 }
 
 }  // namespace sb

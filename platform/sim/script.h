@@ -1,14 +1,17 @@
 #pragma once
-// The simulator's event script: one event a line, read into a list before anything runs.
+// The simulator's event script: one event a line. A line is read into one ScriptEvent at a time;
+// the simulator reads the whole script once to check it before anything runs.
 
+#include <cstddef>
 #include <cstdint>
-#include <istream>
-#include <string>
-#include <vector>
 
 #include "runtime/platform.h"
+#include "text_io.h"
 
 namespace sb {
+
+// The longest line a script may have; the bytes of one key line always fit the key queue.
+inline constexpr size_t max_script_line = 1024;
 
 enum class EventKind : uint8_t {
   date,
@@ -27,24 +30,47 @@ enum class EventKind : uint8_t {
 
 struct ScriptEvent {
   EventKind kind = EventKind::tick;
-  int line = 0;
-  CalendarDate date;          // date
-  WallTime time;              // time; tick when sets_time
-  bool sets_time = false;     // tick
-  uint32_t count = 0;         // ticks
-  uint32_t step = 0;          // ticks: hundredths per tick
-  std::vector<uint8_t> keys;  // key
-  uint8_t value = 0;          // buttons, status, keypad
+  CalendarDate date;                 // date
+  WallTime time;                     // time; tick when sets_time
+  bool sets_time = false;            // tick
+  uint32_t count = 0;                // ticks
+  uint32_t step = 0;                 // ticks: hundredths per tick
+  uint8_t keys[max_script_line]{};   // key
+  uint16_t key_count = 0;            // key
+  uint8_t value = 0;                 // buttons, status, keypad
 };
 
-struct ParsedScript {
-  std::vector<ScriptEvent> events;
-  std::string error;  // empty when every line was understood
+// Why a line is refused.
+enum class ScriptErrorKind : uint8_t {
+  none,
+  too_long,
+  date,
+  time,            // for the event named in `name`: time or tick
+  ticks,
+  no_keys,
+  unknown_key,     // the key in `token`
+  number,          // the event named in `name` takes one number 0..max
+  dump,
+  unknown_event,   // the event named in `name`
 };
 
-ParsedScript parse_script(std::istream& script);
+struct ScriptError {
+  ScriptErrorKind kind = ScriptErrorKind::none;
+  Text name;
+  Text token;
+  uint32_t max = 0;
+};
 
-// The one-line list of events, for --help.
+enum class LineKind : uint8_t { event, nothing, malformed };
+
+// Reads one line of the script (without its '\\n'; a '\\r' before it is dropped): an event, a blank
+// or comment line (# first), or a malformed line, with the reason in error.
+LineKind parse_script_line(Text line, ScriptEvent& event, ScriptError& error);
+
+// The reason a line is refused, in words.
+void write_script_error(TextWriter& out, const ScriptError& error);
+
+// The list of events, for --help.
 extern const char* const script_event_summary;
 
 }  // namespace sb

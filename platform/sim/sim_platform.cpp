@@ -1,12 +1,11 @@
 #include "sim_platform.h"
 
-#include "dumps.h"
-#include "script_end.h"
-
 namespace sb {
 namespace {
 
 void previous_handler(void*) {}
+
+constexpr uint32_t hundredths_per_day = 24u * 60 * 60 * 100;
 
 }  // namespace
 
@@ -15,41 +14,43 @@ SimPlatform::SimPlatform(VirtualBoardConfig board, bool trace_ports)
 
 TickHandler SimPlatform::start_handler() { return TickHandler{&previous_handler, nullptr}; }
 
-void SimPlatform::attach(std::ostream& trace, std::ostream& errors) {
-  trace_ = &trace;
-  errors_ = &errors;
+void SimPlatform::attach(TextSink* trace, TextSink* errors) {
+  trace_ = TextWriter(trace);
+  errors_ = TextWriter(errors);
 }
 
-void SimPlatform::report(const char* message) {
-  if (errors_ != nullptr) *errors_ << "error: " << message << '\n';
-}
+void SimPlatform::report(Text message) { errors_ << "error: " << message << '\n'; }
 
 void SimPlatform::trace_port(char port, uint8_t value) {
-  if (!trace_ports_ || trace_ == nullptr) return;
-  *trace_ << port << ' ';
-  write_hex_byte(*trace_, value);
-  *trace_ << '\n';
+  if (!trace_ports_) return;
+  (trace_ << port << ' ').hex_byte(value) << '\n';
 }
 
 void SimPlatform::queue_keys(std::span<const uint8_t> keys) {
-  keys_.insert(keys_.end(), keys.begin(), keys.end());
+  for (const uint8_t key : keys) {
+    if (key_count_ == sim_key_queue_capacity) {
+      report("more keys were queued than the key queue holds; the rest are dropped");
+      return;
+    }
+    keys_[(first_key_ + key_count_) % sim_key_queue_capacity] = key;
+    ++key_count_;
+  }
 }
 
 void SimPlatform::fire_tick() {
-  ++ticks_;
-  if (trace_ != nullptr) *trace_ << "tick " << ticks_ << '\n';
+  ticks_.increment();
+  trace_ << "tick " << ticks_.text() << '\n';
   if (lock_depth_ > 0) report("a tick fired while the main context holds the tick lock");
   in_tick_ = true;
   installed_();
   in_tick_ = false;
-  if (after_tick_) after_tick_();
+  if (tick_observer_ != nullptr) tick_observer_->after_tick();
 }
 
 void SimPlatform::advance_wall_clock(uint32_t hundredths) {
-  constexpr uint64_t day = 24ull * 60 * 60 * 100;
-  uint64_t now = ((wall_time_.hour * 60ull + wall_time_.minute) * 60 + wall_time_.second) * 100 +
+  uint32_t now = ((wall_time_.hour * 60u + wall_time_.minute) * 60u + wall_time_.second) * 100u +
                  wall_time_.hundredths;
-  now = (now + hundredths) % day;
+  now = (now + hundredths % hundredths_per_day) % hundredths_per_day;
   wall_time_.hundredths = static_cast<uint16_t>(now % 100);
   wall_time_.second = static_cast<uint16_t>(now / 100 % 60);
   wall_time_.minute = static_cast<uint16_t>(now / 6000 % 60);
@@ -70,50 +71,49 @@ uint8_t SimPlatform::read_status_port() {
 }
 
 TickHandler SimPlatform::read_tick_handler() {
-  if (trace_ != nullptr) *trace_ << "hook saved\n";
+  trace_ << "hook saved\n";
   return installed_;
 }
 
 void SimPlatform::install_tick_handler(TickHandler handler) {
   installed_ = handler;
-  if (trace_ != nullptr) {
-    *trace_ << (handler == start_handler() ? "hook restored\n" : "hook installed\n");
-  }
+  trace_ << (handler == start_handler() ? "hook restored\n" : "hook installed\n");
 }
 
 void SimPlatform::clear_screen() {
   screen_.clear();
-  if (trace_ != nullptr) *trace_ << "cls\n";
+  trace_ << "cls\n";
 }
 
 uint8_t SimPlatform::read_key() {
   if (in_tick_) {
-    // The tick never waits for the keyboard; pulling events here would run a tick inside a tick.
+    // The tick never waits for the keyboard; running events here would run a tick inside a tick.
     report("the tick read a key");
     return 0;
   }
   if (lock_depth_ > 0) report("the main context waits for a key while it holds the tick lock");
-  while (keys_.empty()) {
-    if (!pump_ || !pump_()) {
-      if (trace_ != nullptr) *trace_ << "eof running\n";
-      throw ScriptEnded{};
+  while (key_count_ == 0) {
+    if (keys_ended_) return 0;
+    if (events_ == nullptr || !events_->run_events_until_keys()) {
+      trace_ << "eof running\n";
+      keys_ended_ = true;
+      return 0;
     }
   }
-  const uint8_t key = keys_.front();
-  keys_.pop_front();
+  const uint8_t key = keys_[first_key_];
+  first_key_ = (first_key_ + 1) % sim_key_queue_capacity;
+  --key_count_;
   return key;
 }
 
 void SimPlatform::speaker_on(uint16_t frequency_hz) {
-  if (trace_ != nullptr) *trace_ << "spk " << frequency_hz << '\n';
+  trace_ << "spk " << static_cast<uint32_t>(frequency_hz) << '\n';
 }
 
-void SimPlatform::speaker_off() {
-  if (trace_ != nullptr) *trace_ << "spk off\n";
-}
+void SimPlatform::speaker_off() { trace_ << "spk off\n"; }
 
 void SimPlatform::wait_milliseconds(uint16_t milliseconds) {
-  if (trace_ != nullptr) *trace_ << "wait " << milliseconds << '\n';
+  trace_ << "wait " << static_cast<uint32_t>(milliseconds) << '\n';
 }
 
 void SimPlatform::lock_tick() {
@@ -131,7 +131,7 @@ void SimPlatform::unlock_tick() {
 }
 
 void SimPlatform::end_program(int exit_code) {
-  if (trace_ != nullptr) *trace_ << "exit " << exit_code << '\n';
+  trace_ << "exit " << static_cast<int32_t>(exit_code) << '\n';
 }
 
 }  // namespace sb

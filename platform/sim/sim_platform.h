@@ -1,35 +1,53 @@
 #pragma once
 // The deterministic simulated platform. Everything runs on the caller's thread: the program's
 // main context runs inside run_program, and when it waits for a key with none queued, read_key
-// pulls the next script events itself. A tick event fires the installed handler right there, as
-// the timer interrupt would while the main context waits for a key.
+// asks its event source to run the next script events. A tick event fires the installed handler
+// right there, as the timer interrupt would while the main context waits for a key. It allocates
+// nothing and writes its trace through a TextSink, so that it runs on any host.
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <functional>
-#include <ostream>
 #include <span>
 
 #include "board/virtual_board.h"
 #include "runtime/platform.h"
+#include "text_io.h"
 #include "text_screen.h"
 
 namespace sb {
 
+// The most keys waiting at once: more than one script line can give.
+inline constexpr size_t sim_key_queue_capacity = 1024;
+
 class SimPlatform final : public Platform {
  public:
-  // Runs script events until one queues keys (true) or the script has no more (false).
-  using EventPump = std::function<bool()>;
+  // What runs the script: asked whenever the program waits for a key and none is queued.
+  class EventSource {
+   public:
+    // Runs events until one queues keys (true) or there are none left (false).
+    virtual bool run_events_until_keys() = 0;
+
+   protected:
+    ~EventSource() = default;
+  };
+
+  // Told after every run of a tick handler.
+  class TickObserver {
+   public:
+    virtual void after_tick() = 0;
+
+   protected:
+    ~TickObserver() = default;
+  };
 
   SimPlatform(VirtualBoardConfig board, bool trace_ports);
   SimPlatform(const SimPlatform&) = delete;
   SimPlatform& operator=(const SimPlatform&) = delete;
 
-  // Where trace lines and error messages go; until then both are dropped.
-  void attach(std::ostream& trace, std::ostream& errors);
-  void set_event_pump(EventPump pump) { pump_ = std::move(pump); }
-  // Called after every run of a tick handler.
-  void set_after_tick(std::function<void()> observer) { after_tick_ = std::move(observer); }
+  // Where trace lines and error messages go; without a sink they are dropped.
+  void attach(TextSink* trace, TextSink* errors);
+  void set_event_source(EventSource* source) { events_ = source; }
+  void set_tick_observer(TickObserver* observer) { tick_observer_ = observer; }
 
   // Driving the platform from the script.
   void queue_keys(std::span<const uint8_t> keys);
@@ -60,6 +78,8 @@ class SimPlatform final : public Platform {
   void write_text(const char* cp437) override { screen_.write_text(cp437); }
   void write_number(int32_t value, uint8_t width) override { screen_.write_number(value, width); }
   uint8_t read_key() override;
+  // Once the script has no more events while the program waits for a key.
+  bool keys_ended() override { return keys_ended_; }
   void speaker_on(uint16_t frequency_hz) override;
   void speaker_off() override;
   void wait_milliseconds(uint16_t milliseconds) override;
@@ -69,22 +89,25 @@ class SimPlatform final : public Platform {
 
  private:
   void trace_port(char port, uint8_t value);
-  void report(const char* message);
+  void report(Text message);
 
   VirtualBoard board_;
   TextScreen screen_;
   bool trace_ports_;
-  std::ostream* trace_ = nullptr;
-  std::ostream* errors_ = nullptr;
-  EventPump pump_;
-  std::function<void()> after_tick_;
-  std::deque<uint8_t> keys_;
+  TextWriter trace_{nullptr};
+  TextWriter errors_{nullptr};
+  EventSource* events_ = nullptr;
+  TickObserver* tick_observer_ = nullptr;
+  uint8_t keys_[sim_key_queue_capacity] = {};
+  size_t first_key_ = 0;
+  size_t key_count_ = 0;
   TickHandler installed_ = start_handler();
   WallTime wall_time_;
   CalendarDate date_;
-  uint64_t ticks_ = 0;
+  DecimalCounter ticks_;
   int lock_depth_ = 0;
   bool in_tick_ = false;
+  bool keys_ended_ = false;
 };
 
 }  // namespace sb

@@ -1,10 +1,7 @@
 #include "simulator.h"
 
-#include <sstream>
-
 #include "dumps.h"
-#include "script.h"
-#include "script_end.h"
+#include "runtime/program_frame.h"
 
 namespace sb {
 namespace {
@@ -17,16 +14,40 @@ bool sets_clock(const ScriptEvent& event) {
   return event.kind == EventKind::date || event.kind == EventKind::time;
 }
 
+// Reads the whole script and reports its first malformed line, with its number. True when every
+// line is understood.
+bool check_script(LineSource& script, ScriptEvent& event, TextWriter& errors) {
+  uint32_t number = 0;
+  for (Text line; script.next_line(line);) {
+    ++number;
+    ScriptError error;
+    if (parse_script_line(line, event, error) != LineKind::malformed) continue;
+    if (line.size <= max_script_line && !line.empty() && line[line.size - 1] == '\r') {
+      line = line.part(0, line.size - 1);
+    }
+    errors << "line " << number << ": ";
+    write_script_error(errors, error);
+    errors << ": " << line << '\n';
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Simulator::Simulator(const ProgramInfo& program, SimulatorOptions options)
-    : platform_(board_config(program), options.show_port), instance_(program.create(platform_)) {}
+    : platform_(board_config(program), options.show_port),
+      program_(program.bind(store_, platform_)) {}
 
-void Simulator::set_after_tick(std::function<void()> observer) {
-  platform_.set_after_tick(std::move(observer));
+bool Simulator::read_event() {
+  ScriptError unused;
+  for (Text line; script_->next_line(line);) {
+    if (parse_script_line(line, event_, unused) == LineKind::event) return true;
+  }
+  return false;
 }
 
-void Simulator::apply(const ScriptEvent& event, std::ostream& trace) {
+void Simulator::apply(const ScriptEvent& event, TextWriter& trace) {
   switch (event.kind) {
     case EventKind::date:
       platform_.set_date(event.date);
@@ -45,7 +66,7 @@ void Simulator::apply(const ScriptEvent& event, std::ostream& trace) {
       }
       break;
     case EventKind::key:
-      platform_.queue_keys(event.keys);
+      platform_.queue_keys({event.keys, event.key_count});
       break;
     case EventKind::buttons:
       platform_.board().set_buttons(event.value);
@@ -66,71 +87,47 @@ void Simulator::apply(const ScriptEvent& event, std::ostream& trace) {
       dump_attrs(platform_.screen(), trace);
       break;
     case EventKind::dump_state:
-      dump_state(instance_->match_record(), trace);
+      dump_state(program_.match_record(), trace);
       break;
   }
 }
 
-int Simulator::run(std::istream& script, std::ostream& trace, std::ostream& errors) {
-  const ParsedScript parsed = parse_script(script);
-  if (!parsed.error.empty()) {
-    errors << parsed.error << '\n';
-    return simulation_bad_input;
+// While the program waits for a key, the events run one after the other until one of them
+// queues keys.
+bool Simulator::run_events_until_keys() {
+  while (has_event_) {
+    apply(event_, trace_);
+    const bool queued_keys = event_.kind == EventKind::key;
+    has_event_ = read_event();
+    if (queued_keys) return true;
   }
-  platform_.attach(trace, errors);
-  const std::vector<ScriptEvent>& events = parsed.events;
-  size_t next = 0;
+  return false;
+}
+
+int Simulator::run(LineSource& script, TextSink& trace, TextSink& errors) {
+  TextWriter error_text(&errors);
+  if (!check_script(script, event_, error_text)) return simulation_bad_input;
+  script.rewind();
+  script_ = &script;
+  trace_ = TextWriter(&trace);
+  platform_.attach(&trace, &errors);
+  has_event_ = read_event();
   // The date and the time given ahead of everything else hold from the program's start.
-  while (next < events.size() && sets_clock(events[next])) apply(events[next++], trace);
-
-  // While the program waits for a key, the events run one after the other until one of them
-  // queues keys.
-  platform_.set_event_pump([&] {
-    while (next < events.size()) {
-      const ScriptEvent& event = events[next++];
-      apply(event, trace);
-      if (event.kind == EventKind::key) return true;
-    }
-    return false;
-  });
-  try {
-    run_program(platform_, instance_->definition());
-  } catch (const ScriptEnded&) {
-    // The program still runs; the script has nothing more for it.
+  while (has_event_ && sets_clock(event_)) {
+    apply(event_, trace_);
+    has_event_ = read_event();
   }
-  platform_.set_event_pump({});
+  // When the script ends while the program waits for a key, the program returns from there.
+  platform_.set_event_source(this);
+  run_program(platform_, program_);
+  platform_.set_event_source(nullptr);
   // After the program has ended the rest of the script still runs against the platform.
-  while (next < events.size()) apply(events[next++], trace);
+  while (has_event_) {
+    apply(event_, trace_);
+    has_event_ = read_event();
+  }
+  script_ = nullptr;
   return simulation_ok;
-}
-
-std::string program_names() {
-  std::string names;
-  for (const ProgramInfo& program : program_catalogue()) {
-    if (!names.empty()) names += ", ";
-    names += program.name;
-  }
-  return names;
-}
-
-SimulationResult simulate(std::string_view program, std::string_view script,
-                          SimulatorOptions options) {
-  SimulationResult result;
-  const ProgramInfo* info = find_program(program);
-  if (info == nullptr) {
-    result.status = simulation_bad_input;
-    result.errors = "unknown program \"" + std::string(program) +
-                    "\"; the programs are: " + program_names() + "\n";
-    return result;
-  }
-  Simulator simulator(*info, options);
-  std::istringstream input{std::string(script)};
-  std::ostringstream trace;
-  std::ostringstream errors;
-  result.status = simulator.run(input, trace, errors);
-  result.trace = trace.str();
-  result.errors = errors.str();
-  return result;
 }
 
 }  // namespace sb

@@ -12,6 +12,15 @@ void send_slot(BoardLink& link, GlyphCode code, uint8_t dot) {
   }
 }
 
+void send_frame_slots(BoardLink& link, const Frame& frame) {
+  for (uint8_t index = 0; index < frame.length; ++index) {
+    send_slot(link, frame.slots[index].code, frame.slots[index].dot);
+    if (index == 0 && frame.aux_line_after_first_slot != keep_aux_line) {
+      link.aux_line = frame.aux_line_after_first_slot;
+    }
+  }
+}
+
 void end_frame(BoardLink& link) {
   latch_high(link);
   if (link.properties->relatch_low_after_frame) latch_low(link);

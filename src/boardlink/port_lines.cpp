@@ -12,18 +12,24 @@ void change_line(BoardLink& link, uint8_t& variable, uint8_t value) {
 
 }  // namespace
 
+void bind_board_link(BoardLink& link, Platform& platform, const LineProperties& properties) {
+  link.platform = &platform;
+  link.properties = &properties;
+  link.aux_line = start_aux_line(properties);
+  link.lines = LineState{};
+}
+
 uint8_t compose_port_byte(const BoardLink& link) {
   const LineState& lines = link.lines;
   return static_cast<uint8_t>(lines.latch_line + lines.data_line + lines.clock_line +
-                              *link.aux_line);
+                              link.aux_line);
 }
 
-void settle_delay(const BoardLink& link) {
-  // The volatile counter keeps the compiler from removing or shortening the loop.
-  volatile uint8_t pass = 0;
-  while (pass < link.properties->settle_passes) {
-    const uint8_t next = static_cast<uint8_t>(pass + 1);
-    pass = next;
+void settle_delay(BoardLink& link) {
+  link.settle_pass = 0;
+  while (link.settle_pass < link.properties->settle_passes) {
+    const uint8_t next = static_cast<uint8_t>(link.settle_pass + 1);
+    link.settle_pass = next;
   }
 }
 

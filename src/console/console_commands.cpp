@@ -2,7 +2,6 @@
 
 #include "console/clock_mode_rule.h"
 #include "console/two_digit_entry.h"
-#include "runtime/beep.h"
 
 namespace sb {
 
@@ -25,11 +24,6 @@ bool perform_console_command(Platform& platform, Command command,
     default:
       return false;
   }
-}
-
-void answer_start_stop(Platform& platform, bool accepted) {
-  if (!accepted) beep(platform, long_beep_ms);
-  beep(platform, short_beep_ms);
 }
 
 }  // namespace sb

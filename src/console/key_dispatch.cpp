@@ -1,5 +1,7 @@
 #include "console/key_dispatch.h"
 
+#include "runtime/keys.h"
+
 namespace sb {
 namespace {
 
@@ -10,10 +12,6 @@ Command lookup(std::span<const KeyBinding> table, uint8_t byte) {
   return Command::none;
 }
 
-void perform_bound(CommandTarget& target, Command command) {
-  if (command != Command::none) target.perform(command);
-}
-
 }  // namespace
 
 Command find_binding(std::span<const KeyBinding> shared, std::span<const KeyBinding> own,
@@ -22,20 +20,13 @@ Command find_binding(std::span<const KeyBinding> shared, std::span<const KeyBind
   return command != Command::none ? command : lookup(own, byte);
 }
 
-void dispatch_key(Platform& platform, const KeyBindings& bindings, CommandTarget& target,
-                  uint8_t& last_key) {
-  last_key = platform.read_key();
-  if (last_key == extended_key_prefix) {
-    dispatch_extended_key(platform, bindings, target, last_key);
-    return;
+Command read_bound_command(Platform& platform, const KeyBindings& bindings, uint8_t& last_key) {
+  if (!read_next_key(platform, last_key)) return Command::none;
+  if (last_key != extended_key_prefix) {
+    return find_binding(bindings.shared_plain, bindings.own_plain, last_key);
   }
-  perform_bound(target, find_binding(bindings.shared_plain, bindings.own_plain, last_key));
-}
-
-void dispatch_extended_key(Platform& platform, const KeyBindings& bindings, CommandTarget& target,
-                           uint8_t& last_key) {
-  last_key = platform.read_key();
-  perform_bound(target, find_binding(bindings.shared_extended, bindings.own_extended, last_key));
+  if (!read_next_key(platform, last_key)) return Command::none;
+  return find_binding(bindings.shared_extended, bindings.own_extended, last_key);
 }
 
 }  // namespace sb

@@ -1,7 +1,7 @@
 #pragma once
-// The key loop's dispatcher: one byte read, looked up in the edition's bindings, and the bound
-// command performed. The bindings every console edition has form one shared table; an edition adds
-// its own keys as data.
+// The key loop's dispatcher: one byte read and looked up in the edition's bindings; the program
+// performs the command bound to it. The bindings every console edition has form one shared table;
+// an edition adds its own keys as data.
 
 #include <cstdint>
 #include <span>
@@ -89,26 +89,13 @@ constexpr KeyBindings edition_bindings(std::span<const KeyBinding> own_plain,
   return KeyBindings{shared_plain_bindings, own_plain, shared_extended_bindings, own_extended};
 }
 
-// The edition's command handlers, one call per bound key.
-class CommandTarget {
- public:
-  virtual void perform(Command command) = 0;
-
- protected:
-  ~CommandTarget() = default;
-};
-
 // The command bound to a byte, or Command::none.
 Command find_binding(std::span<const KeyBinding> shared, std::span<const KeyBinding> own,
                      uint8_t byte);
 
-// Reads one byte into last_key and performs its command; the prefix 0 hands over to
-// dispatch_extended_key. Unbound bytes are dropped.
-void dispatch_key(Platform& platform, const KeyBindings& bindings, CommandTarget& target,
-                  uint8_t& last_key);
-
-// Reads the scan code into last_key and performs its command.
-void dispatch_extended_key(Platform& platform, const KeyBindings& bindings, CommandTarget& target,
-                           uint8_t& last_key);
+// Reads one byte into last_key and returns its command; after the prefix 0 the scan code is read
+// into last_key and looked up among the extended keys. Unbound bytes give Command::none, and so
+// do keys that have ended.
+Command read_bound_command(Platform& platform, const KeyBindings& bindings, uint8_t& last_key);
 
 }  // namespace sb

@@ -5,20 +5,9 @@
 #include <cstdint>
 
 #include "console/key_dispatch.h"
+#include "console/score_rules.h"
 
 namespace sb {
-
-struct ScoreFields {
-  uint8_t& home_score;
-  uint8_t& guest_score;
-  uint8_t& home_fouls;
-  uint8_t& guest_fouls;
-};
-
-struct ScoreLimits {
-  uint8_t max_score;
-  uint8_t max_fouls;
-};
 
 // Performs HomePlusOne .. GuestFoul on the fields and returns true; any other command changes
 // nothing and returns false.

@@ -5,6 +5,20 @@
 
 namespace sb {
 
+// The points and the team fouls of both sides in an edition's match record.
+struct ScoreFields {
+  uint8_t& home_score;
+  uint8_t& guest_score;
+  uint8_t& home_fouls;
+  uint8_t& guest_fouls;
+};
+
+// An edition's maximums.
+struct ScoreLimits {
+  uint8_t max_score;
+  uint8_t max_fouls;
+};
+
 // Points plus 1 or 2; a result above the maximum becomes 0 (with 99: 99 + 1 and 98 + 2 give 0).
 constexpr uint8_t add_points(uint8_t score, uint8_t points, uint8_t max_score) {
   const int sum = score + points;

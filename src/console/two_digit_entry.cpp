@@ -1,30 +1,36 @@
 #include "console/two_digit_entry.h"
 
 #include "runtime/beep.h"
+#include "runtime/keys.h"
+#include "runtime/tick_lock.h"
 
 namespace sb {
 namespace {
 
 // Reads bytes into last_key until one lies between "0" and highest; the others are dropped.
-uint8_t read_digit_up_to(Platform& platform, uint8_t highest, uint8_t& last_key) {
+// False when the keys ended first.
+bool read_digit_up_to(Platform& platform, uint8_t highest, uint8_t& last_key) {
   do {
-    last_key = platform.read_key();
+    if (!read_next_key(platform, last_key)) return false;
   } while (last_key < '0' || last_key > highest);
-  return static_cast<uint8_t>(last_key - '0');
+  return true;
 }
+
+uint8_t digit_value(uint8_t key) { return static_cast<uint8_t>(key - '0'); }
 
 }  // namespace
 
-void read_two_digits(Platform& platform, EntryVariant variant, int16_t& target, uint8_t& last_key) {
+bool read_two_digits(Platform& platform, EntryVariant variant, int16_t& target, uint8_t& last_key) {
   beep(platform, short_beep_ms);
-  const uint8_t first = read_digit_up_to(platform, highest_first_digit(variant), last_key);
+  if (!read_digit_up_to(platform, highest_first_digit(variant), last_key)) return false;
+  const uint8_t first = digit_value(last_key);
   beep(platform, short_beep_ms);
-  const uint8_t second = read_digit_up_to(platform, highest_second_digit(variant, first), last_key);
-  {
-    const TickExclusion exclusion(platform);
-    target = static_cast<int16_t>(10 * first + second);
-  }
+  if (!read_digit_up_to(platform, highest_second_digit(variant, first), last_key)) return false;
+  const uint8_t second = digit_value(last_key);
+  store_under_tick_lock(platform, CommandContext::key_loop,
+                        [&] { target = static_cast<int16_t>(10 * first + second); });
   beep(platform, long_beep_ms);
+  return true;
 }
 
 }  // namespace sb

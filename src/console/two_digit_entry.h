@@ -22,7 +22,7 @@ constexpr uint8_t highest_second_digit(EntryVariant variant, uint8_t first_digit
 }
 
 // Runs the dialog in the main context. The store into target is made under the tick lock; the
-// beeps and the key waits are not.
-void read_two_digits(Platform& platform, EntryVariant variant, int16_t& target, uint8_t& last_key);
+// beeps and the key waits are not. Returns false, having stored nothing, when the keys ended.
+bool read_two_digits(Platform& platform, EntryVariant variant, int16_t& target, uint8_t& last_key);
 
 }  // namespace sb

@@ -1,7 +1,6 @@
 #include "countdown/countdown_clock.h"
 
 #include "boardlink/glyphs.h"
-#include "countdown/played_time.h"
 
 namespace sb {
 namespace {
@@ -11,6 +10,7 @@ constexpr int16_t last_second_of_minute = 59;
 // Both zero tests fire at this many hundredths or less, not only at 0.
 constexpr int16_t zero_window_hundredths = 9;
 constexpr int16_t blink_threshold_hundredths = 50;
+constexpr int seconds_per_minute = 60;
 
 int16_t minus(int16_t value, int16_t amount) { return static_cast<int16_t>(value - amount); }
 
@@ -66,6 +66,14 @@ void test_end_of_period(CountdownState& state) {
     state.running = 0;
     state.hundredths = 0;
   }
+}
+
+void update_played_time(CountdownState& state) {
+  const int length = period_length_minutes(state.period) * seconds_per_minute;
+  const int remaining = state.minutes * seconds_per_minute + state.seconds;
+  const int played = remaining < length ? length - remaining : 0;
+  state.played_minutes = static_cast<uint16_t>(played / seconds_per_minute);
+  state.played_seconds = static_cast<uint16_t>(played % seconds_per_minute);
 }
 
 void choose_signal_code(CountdownState& state) {

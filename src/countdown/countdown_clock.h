@@ -24,6 +24,13 @@ void count_down_attack_clock(CountdownState& state);
 // At 0:00.09 or less the game clock stops at 0:00.00; the horn signal starts if it was running.
 void test_end_of_period(CountdownState& state);
 
+// The time played in the current period, for the console: played = period length - the
+// remaining whole minutes and seconds; the remaining hundredths are left out. So the start values
+// 100 and 99 read 0:00, the figure and the clock box always add up to the period length, and at
+// 0:00.09 or less, where the period ends, it reads the full length. A clock set above the period
+// length reads 0:00.
+void update_played_time(CountdownState& state);
+
 // 101 while the horn signal lasts, 103 over it while the attack signal lasts, otherwise 100.
 void choose_signal_code(CountdownState& state);
 

@@ -1,65 +1,69 @@
 #include "countdown/countdown_commands.h"
 
-#include "console/console_commands.h"
-#include "countdown/match_commands.h"
-#include "runtime/beep.h"
+#include "console/score_commands.h"
 
 namespace sb {
-namespace {
 
-// The tick lock around a command's tests and stores, taken only in the key loop.
-class StoreSection {
- public:
-  StoreSection(Platform& platform, CommandContext context)
-      : platform_(platform), locks_(context == CommandContext::key_loop) {
-    if (locks_) platform_.lock_tick();
+bool start_stop(CountdownState& state) {
+  const bool refused = state.minutes == 0 && state.seconds == 0 && state.hundredths == 0;
+  if (!refused) state.running = state.running != 0 ? 0 : 1;
+  if (state.running == 0) state.attack_running = 0;
+  if (state.running != 0 && state.seconds == state.attack_seconds &&
+      state.hundredths == state.attack_hundredths) {
+    state.attack_running = 1;
   }
-  ~StoreSection() {
-    if (locks_) platform_.unlock_tick();
-  }
-  StoreSection(const StoreSection&) = delete;
-  StoreSection& operator=(const StoreSection&) = delete;
+  return !refused;
+}
 
- private:
-  Platform& platform_;
-  bool locks_;
-};
-
-}  // namespace
-
-void perform_countdown_command(CountdownProgram& program, Command command,
-                               CommandContext context) {
-  Platform& platform = *program.platform;
-  switch (command) {
-    case Command::StartStop: {
-      bool refused = false;
-      {
-        const StoreSection section(platform, context);
-        refused = start_stop(program.state);
-      }
-      answer_start_stop(platform, !refused);
-      return;
-    }
-    case Command::NextPeriod: {
-      beep(platform, short_beep_ms);
-      const StoreSection section(platform, context);
-      next_period(program.state);
-      return;
-    }
-    default: {
-      const StoreSection section(platform, context);
-      apply_store_command(program.state, command);
-      return;
-    }
+void next_period(CountdownState& state) {
+  state.period = state.period == extra_period ? int16_t{1} : static_cast<int16_t>(state.period + 1);
+  state.seconds = 0;
+  state.hundredths = reset_hundredths;
+  if (state.period < extra_period) {
+    state.minutes = full_period_minutes;
+    state.home_fouls = 0;
+    state.guest_fouls = 0;
+  } else {
+    state.minutes = extra_period_minutes;
   }
 }
 
-void CountdownKeyCommands::perform(Command command) {
-  CountdownState& state = program_.state;
-  const ConsoleCommandFields console_fields{state.minutes, state.seconds, &state.attack_seconds,
-                                            state.running, state.clock_mode};
-  if (perform_console_command(*program_.platform, command, console_fields, last_key_)) return;
-  perform_countdown_command(program_, command, CommandContext::key_loop);
+void resume_attack(CountdownState& state) {
+  if (state.running == 0) return;
+  state.attack_running = 1;
+  if (state.minutes == 0 && state.seconds <= state.attack_seconds) {
+    state.attack_seconds = state.seconds;
+    state.attack_hundredths = state.hundredths;
+  }
+  if (state.attack_seconds == 0) {
+    state.attack_seconds = full_attack_seconds;
+    state.attack_hundredths = reset_hundredths;
+  }
+}
+
+void reset_attack(CountdownState& state) {
+  const bool more_than_an_attack_left = state.minutes > 0 || state.seconds >= full_attack_seconds;
+  state.attack_seconds = more_than_an_attack_left ? full_attack_seconds : state.seconds;
+  state.attack_hundredths = state.hundredths;
+  if (state.running != 0) state.attack_running = 1;
+}
+
+CommandAnswer apply_countdown_command(CountdownState& state, Command command) {
+  switch (command) {
+    case Command::StartStop: return start_stop_answer(start_stop(state));
+    case Command::NextPeriod: return CommandAnswer::beep_before_change;
+    case Command::SoundHorn: state.end_signal_ticks = signal_length_ticks; break;
+    case Command::ResumeAttack: resume_attack(state); break;
+    case Command::ResetAttack: reset_attack(state); break;
+    default:
+      apply_score_command(command, score_fields(state), countdown_score_limits);
+      break;
+  }
+  return CommandAnswer::silent;
+}
+
+void change_after_beep(CountdownState& state, Command command) {
+  if (command == Command::NextPeriod) next_period(state);
 }
 
 }  // namespace sb

@@ -1,6 +1,6 @@
 #include "countdown/countdown_frame.h"
 
-#include "boardlink/frame.h"
+#include <array>
 
 namespace sb {
 namespace {
@@ -18,14 +18,21 @@ constexpr GlyphCode glyph_zero = 0;
 
 uint8_t flag(bool value) { return value ? 1 : 0; }
 
-FrameSlot& slot(CountdownFrame& frame, uint8_t number) { return frame[number - 1u]; }
+FrameSlot& slot(Frame& frame, uint8_t number) { return frame.slots[number - 1u]; }
+
+// Twelve slots, every one blank until it is set.
+Frame blank_frame() {
+  Frame frame;
+  frame.length = countdown_frame_slots;
+  return frame;
+}
 
 GlyphCode period_code(int16_t period) {
   return period >= extra_period ? raw_letter_h : static_cast<GlyphCode>(period);
 }
 
 // Tens of the points below 100 with the hundred as the dot, then the units.
-void put_points(CountdownFrame& frame, uint8_t tens_slot, uint8_t points) {
+void put_points(Frame& frame, uint8_t tens_slot, uint8_t points) {
   slot(frame, tens_slot) = FrameSlot{tens_digit(points % 100), flag(points > 99)};
   slot(frame, static_cast<uint8_t>(tens_slot + 1)) = FrameSlot{units_digit(points), 0};
 }
@@ -38,7 +45,7 @@ struct ClockDigits {
   std::array<uint8_t, 4> dots;
 };
 
-void put_clock(CountdownFrame& frame, const ClockDigits& digits) {
+void put_clock(Frame& frame, const ClockDigits& digits) {
   const GlyphCode codes[4] = {units_digit(digits.lower_pair), tens_digit(digits.lower_pair),
                               units_digit(digits.upper_pair), tens_digit(digits.upper_pair)};
   for (uint8_t index = 0; index < 4; ++index) {
@@ -47,8 +54,8 @@ void put_clock(CountdownFrame& frame, const ClockDigits& digits) {
   }
 }
 
-CountdownFrame match_frame(const CountdownState& state, bool blink_phase) {
-  CountdownFrame frame{};
+Frame match_frame(const CountdownState& state, bool blink_phase) {
+  Frame frame = blank_frame();
   slot(frame, signal_slot) = FrameSlot{state.signal_code, 0};
   const uint8_t stopped = flag(state.running == 0);
   const uint8_t blink = flag(blink_phase);
@@ -65,9 +72,11 @@ CountdownFrame match_frame(const CountdownState& state, bool blink_phase) {
   return frame;
 }
 
-CountdownFrame time_of_day_frame(const WallTime& time) {
-  CountdownFrame frame{};
-  frame.fill(FrameSlot{glyph_zero, 0});
+Frame time_of_day_frame(const WallTime& time) {
+  Frame frame = blank_frame();
+  for (uint8_t number = 1; number <= countdown_frame_slots; ++number) {
+    slot(frame, number) = FrameSlot{glyph_zero, 0};
+  }
   slot(frame, signal_slot) = FrameSlot{glyph_blank, 0};
   put_clock(frame, {time.minute, time.hour, {0, 1, 0, 0}});
   return frame;
@@ -75,15 +84,9 @@ CountdownFrame time_of_day_frame(const WallTime& time) {
 
 }  // namespace
 
-CountdownFrame compose_countdown_frame(const CountdownState& state, bool blink_phase) {
+Frame compose_countdown_frame(const CountdownState& state, bool blink_phase) {
   return state.clock_mode != 0 ? time_of_day_frame(state.wall_time)
                                : match_frame(state, blink_phase);
-}
-
-void send_countdown_frame(BoardLink& link, const CountdownFrame& frame) {
-  begin_frame(link);
-  for (const FrameSlot& each : frame) send_slot(link, each.code, each.dot);
-  end_frame(link);
 }
 
 }  // namespace sb

@@ -1,25 +1,42 @@
 #pragma once
-// countdown-console: its static records, its tick and the program definition that binds them to
-// a platform.
+// countdown-console: its static records and the steps that the program frame runs on them.
+
+#include <cstdint>
 
 #include "boardlink/port_lines.h"
+#include "console/key_dispatch.h"
+#include "countdown/countdown_edition.h"
 #include "countdown/countdown_state.h"
 #include "runtime/platform.h"
-#include "runtime/program_frame.h"
+#include "runtime/program.h"
+#include "runtime/tick_lock.h"
 
 namespace sb {
 
-struct CountdownProgram {
+class CountdownProgram final : public ConsoleProgram {
+ public:
+  // Binds the records to a platform; they must outlive the run.
+  void bind(Platform& bound_platform);
+
+  FrameProperties properties() const override { return edition->frame; }
+  void draw_console() override;
+  void reset_lines() override;
+  void store_start_values() override;
+  void tick() override;
+  void dispatch_key(uint8_t& last_key) override;
+  RecordView match_record() override;
+
+  // Performs a command read in the key loop: an entry dialog or the "i" rule, or perform's.
+  void perform_key_command(Command command, uint8_t& last_key);
+
+  // Performs a command that needs no dialog, with its lock and beeps: from the key loop, or from
+  // a push button inside the tick.
+  void perform(Command command, CommandContext context);
+
+  const CountdownEdition* edition = &countdown_console_edition;
+  Platform* platform = nullptr;
   CountdownState state;
   BoardLink link;
-  Platform* platform = nullptr;
 };
-
-// Binds the records to a platform; they must outlive the run.
-ProgramDefinition countdown_program(CountdownProgram& program, Platform& platform);
-
-// The TickHandler's step list: the wall clock and the clock steps, the time line, the frame, the
-// panel, then the push buttons.
-void countdown_tick(CountdownProgram& program);
 
 }  // namespace sb

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "console/score_rules.h"
 #include "runtime/platform.h"
 #include "runtime/record_fields.h"
 
@@ -44,8 +45,12 @@ inline constexpr int16_t start_hundredths = 100;
 inline constexpr int16_t reset_hundredths = 99;
 inline constexpr uint8_t signal_code_start = 99;
 inline constexpr int16_t signal_length_ticks = 20;
-inline constexpr uint8_t countdown_max_score = 199;
-inline constexpr uint8_t countdown_max_fouls = 8;
+inline constexpr ScoreLimits countdown_score_limits{.max_score = 199, .max_fouls = 8};
+
+// The points and fouls, for the points and foul commands.
+inline ScoreFields score_fields(CountdownState& state) {
+  return {state.home_score, state.guest_score, state.home_fouls, state.guest_fouls};
+}
 
 // Every field to its start value: 20:00 with 100 hundredths, attack clock 30 s with 100, period
 // 1, signal code 99, everything else 0.
@@ -53,5 +58,10 @@ void store_countdown_start_values(CountdownState& state);
 
 // The record's fields by name, in their order, with the ranges they hold in use.
 std::span<const RecordField> countdown_record_fields();
+
+// Minutes of a period: 20, or 5 in the extra period.
+constexpr int16_t period_length_minutes(int16_t period) {
+  return period >= extra_period ? extra_period_minutes : full_period_minutes;
+}
 
 }  // namespace sb

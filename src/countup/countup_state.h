@@ -2,9 +2,14 @@
 // The count-up match record: one instance for the program's life, written by the tick and by the
 // keyboard commands. Every field is one byte or one 16-bit word, stored whole.
 
+#include <array>
 #include <cstdint>
+#include <span>
 
+#include "console/score_rules.h"
+#include "countup/countup_edition.h"
 #include "runtime/platform.h"
+#include "runtime/record_fields.h"
 
 namespace sb {
 
@@ -29,7 +34,29 @@ struct CountupState {
 };
 
 inline constexpr int16_t hundredths_start_value = 100;
-inline constexpr uint8_t countup_max_score = 99;
-inline constexpr uint8_t countup_max_fouls = 6;
+inline constexpr ScoreLimits countup_score_limits{.max_score = 99, .max_fouls = 6};
+
+// The points and fouls, for the points and foul commands.
+inline ScoreFields score_fields(CountupState& state) {
+  return {state.home_score, state.guest_score, state.home_fouls, state.guest_fouls};
+}
+
+// The start values: 0:00 of half 1, the edition's limit, the accumulator at 100, the horn enabled
+// where the edition has the switch; every other field 0.
+void store_countup_start_values(CountupState& state, const CountupEdition& edition);
+
+// Room for the fields of every edition.
+inline constexpr uint8_t countup_field_count = 20;
+
+// The fields of the record that an edition has, in the record's order.
+struct CountupFields {
+  std::array<RecordField, countup_field_count> fields{};
+  uint8_t count = 0;
+  std::span<const RecordField> list() const { return {fields.data(), count}; }
+};
+
+// An edition lists the fields it has: keypad_prev with a keypad, horn_ticks with a horn slot,
+// horn_line where the horn line is the auxiliary line, horn_enabled with the horn switch.
+CountupFields countup_record_fields(const CountupEdition& edition);
 
 }  // namespace sb

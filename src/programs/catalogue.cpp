@@ -1,80 +1,64 @@
 #include "programs/catalogue.h"
 
-#include "countdown/countdown_edition.h"
+#include <type_traits>
+
 #include "countdown/countdown_frame.h"
-#include "countdown/countdown_program.h"
-#include "countup/editions.h"
-#include "countup/program.h"
-#include "lamptest/lamp_test.h"
 
 namespace sb {
 namespace {
 
-class LampTestInstance final : public ProgramInstance {
- public:
-  explicit LampTestInstance(Platform& platform) : definition_(lamp_test_program(records_, platform)) {}
-  ProgramDefinition definition() override { return definition_; }
-  RecordView match_record() override { return {}; }
+static_assert(std::is_trivially_destructible_v<ProgramStore>);
 
- private:
-  LampTest records_;
-  ProgramDefinition definition_;
-};
-
-template <const CountupEdition& edition>
-class CountupInstance final : public ProgramInstance {
- public:
-  explicit CountupInstance(Platform& platform)
-      : definition_(countup_program(records_, edition, platform)) {}
-  ProgramDefinition definition() override { return definition_; }
-  RecordView match_record() override { return {&records_.state, edition.record_fields}; }
-
- private:
-  Countup records_;
-  ProgramDefinition definition_;
-};
-
-class CountdownInstance final : public ProgramInstance {
- public:
-  explicit CountdownInstance(Platform& platform)
-      : definition_(countdown_program(records_, platform)) {}
-  ProgramDefinition definition() override { return definition_; }
-  RecordView match_record() override { return {&records_.state, countdown_record_fields()}; }
-
- private:
-  CountdownProgram records_;
-  ProgramDefinition definition_;
-};
-
-template <typename Instance>
-std::unique_ptr<ProgramInstance> create(Platform& platform) {
-  return std::make_unique<Instance>(platform);
+Program& bind_lamp_test(ProgramStore& store, Platform& platform) {
+  store.lamp_test.bind(platform);
+  return store.lamp_test;
 }
 
-const ProgramInfo catalogue[] = {
+template <const CountupEdition& edition>
+Program& bind_countup(ProgramStore& store, Platform& platform) {
+  store.countup.bind(edition, platform);
+  return store.countup;
+}
+
+Program& bind_countdown(ProgramStore& store, Platform& platform) {
+  store.countdown.bind(platform);
+  return store.countdown;
+}
+
+constexpr ProgramInfo catalogue[] = {
     {"lamp-test", "lights every segment of an 11-position board until \"x\"",
-     {lamp_test_positions, BoardInputs::none}, &create<LampTestInstance>},
-    {"countup-console", "count-up clock to 20 or 30 minutes, keypad and horn, 12 positions",
+     {lamp_test_positions, BoardInputs::none}, &bind_lamp_test},
+    {countup_console_edition.name,
+     "count-up clock to 20 or 30 minutes, keypad and horn, 12 positions",
      {match_frame_length(countup_console_edition), BoardInputs::keypad},
-     &create<CountupInstance<countup_console_edition>>},
-    {"countup-horn-console", "count-up clock with a switchable horn on the port, keypad, 12 positions",
+     &bind_countup<countup_console_edition>},
+    {countup_horn_console_edition.name,
+     "count-up clock with a switchable horn on the port, keypad, 12 positions",
      {match_frame_length(countup_horn_console_edition), BoardInputs::keypad},
-     &create<CountupInstance<countup_horn_console_edition>>},
-    {"countup-11-console", "count-up clock without horn or keypad, 11 positions",
+     &bind_countup<countup_horn_console_edition>},
+    {countup_11_console_edition.name, "count-up clock without horn or keypad, 11 positions",
      {match_frame_length(countup_11_console_edition), BoardInputs::none},
-     &create<CountupInstance<countup_11_console_edition>>},
-    {countdown_console.name,
+     &bind_countup<countup_11_console_edition>},
+    {countdown_console_edition.name,
      "countdown clock from 20:00, attack clock, four push buttons, 12 positions",
-     {countdown_frame_slots, BoardInputs::push_buttons}, &create<CountdownInstance>},
+     {countdown_frame_slots, BoardInputs::push_buttons}, &bind_countdown},
 };
+
+bool same_name(const char* left, const char* right) {
+  while (*left != '\0' && *left == *right) {
+    ++left;
+    ++right;
+  }
+  return *left == *right;
+}
 
 }  // namespace
 
 std::span<const ProgramInfo> program_catalogue() { return catalogue; }
 
-const ProgramInfo* find_program(std::string_view name) {
+const ProgramInfo* find_program(const char* name) {
   for (const ProgramInfo& info : catalogue) {
-    if (name == info.name) return &info;
+    if (same_name(name, info.name)) return &info;
   }
   return nullptr;
 }

@@ -1,14 +1,16 @@
 #pragma once
-// The five programs by name, for the hosts (the simulator, the Linux entry points) that run them.
+// The five programs by name, for the hosts (the simulator, the Linux host) that run them. The
+// catalogue allocates nothing: the host keeps a ProgramStore for the records of the program it
+// runs.
 
 #include <cstdint>
-#include <memory>
 #include <span>
-#include <string_view>
 
+#include "countdown/countdown_program.h"
+#include "countup/countup_program.h"
+#include "lamptest/lamp_test.h"
 #include "runtime/platform.h"
-#include "runtime/program_frame.h"
-#include "runtime/record_fields.h"
+#include "runtime/program.h"
 
 namespace sb {
 
@@ -19,23 +21,24 @@ struct BoardShape {
   BoardInputs inputs = BoardInputs::none;
 };
 
-// One program's static records, bound to the platform it was created for.
-class ProgramInstance {
- public:
-  virtual ~ProgramInstance() = default;
-  virtual ProgramDefinition definition() = 0;
-  // The match record and its fields; empty for a program without one.
-  virtual RecordView match_record() = 0;
+// Room for the static records of any one program. A host keeps one for as long as the program
+// runs; it is constant-initialized and has nothing to destroy, so it may be a global.
+struct ProgramStore {
+  LampTestProgram lamp_test;
+  CountupProgram countup;
+  CountdownProgram countdown;
 };
 
 struct ProgramInfo {
   const char* name;
   const char* summary;  // one line for --help and the simulator's list
   BoardShape board;
-  std::unique_ptr<ProgramInstance> (*create)(Platform& platform);
+  // Binds the program's records in store to the platform and returns the program.
+  Program& (*bind)(ProgramStore& store, Platform& platform);
 };
 
 std::span<const ProgramInfo> program_catalogue();
-const ProgramInfo* find_program(std::string_view name);
+// The program of that name, or null.
+const ProgramInfo* find_program(const char* name);
 
 }  // namespace sb

@@ -65,6 +65,9 @@ class Platform {
   // Waits until a key is there and returns one byte: its character code, or 0 followed on the next
   // read by the scan code for a key without a character. Nothing is echoed.
   virtual uint8_t read_key() = 0;
+  // True once the keys have ended for good; the read that found them ended returned 0. A real
+  // keyboard never ends: only the simulator's does, when its script has no more events.
+  virtual bool keys_ended() { return false; }
 
   // The speaker and a millisecond wait that does not depend on the tick.
   virtual void speaker_on(uint16_t frequency_hz) = 0;
@@ -83,18 +86,6 @@ class Platform {
 
  protected:
   ~Platform() = default;
-};
-
-// Holds the tick lock for one scope of a main-context command.
-class TickExclusion {
- public:
-  explicit TickExclusion(Platform& platform) : platform_(platform) { platform_.lock_tick(); }
-  ~TickExclusion() { platform_.unlock_tick(); }
-  TickExclusion(const TickExclusion&) = delete;
-  TickExclusion& operator=(const TickExclusion&) = delete;
-
- private:
-  Platform& platform_;
 };
 
 }  // namespace sb

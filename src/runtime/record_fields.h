@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 namespace sb {
 
@@ -24,6 +25,27 @@ struct RecordView {
   void* record = nullptr;
   std::span<const RecordField> fields;
 };
+
+// The width of a member of one of the record's types; any other type does not compile.
+template <typename Member>
+constexpr FieldWidth field_width() {
+  if constexpr (std::is_same_v<Member, uint8_t>) {
+    return FieldWidth::u8;
+  } else if constexpr (std::is_same_v<Member, int16_t>) {
+    return FieldWidth::i16;
+  } else {
+    static_assert(std::is_same_v<Member, uint16_t>, "a record field is uint8_t, int16_t or uint16_t");
+    return FieldWidth::u16;
+  }
+}
+
+// The field of Record at the member path (a member, or a member of a member: wall_time.hour),
+// named by the path, its width taken from the member's type.
+#define SB_RECORD_FIELD(Record, path, min, max)                                        \
+  ::sb::RecordField {                                                                  \
+    #path, ::sb::field_width<std::remove_cvref_t<decltype(static_cast<Record*>(nullptr)->path)>>(), \
+        static_cast<uint16_t>(offsetof(Record, path)), min, max                       \
+  }
 
 int32_t read_field(const void* record, const RecordField& field);
 void write_field(void* record, const RecordField& field, int32_t value);

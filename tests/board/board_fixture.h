@@ -12,12 +12,17 @@
 namespace sb::testing {
 
 struct LinkedBoard {
-  LinkedBoard(VirtualBoardConfig config, const LineProperties& properties, const uint8_t& aux)
-      : platform(config, false), link{&platform, &properties, &aux, LineState{}} {}
+  LinkedBoard(VirtualBoardConfig config, const LineProperties& properties, uint8_t aux)
+      : platform(config, false) {
+    bind_board_link(link, platform, properties);
+    link.aux_line = aux;
+  }
 
   void send_frame(const std::vector<FrameSlot>& slots) {
+    Frame frame;
+    for (const FrameSlot& slot : slots) frame.add(slot);
     begin_frame(link);
-    for (const FrameSlot& slot : slots) send_slot(link, slot.code, slot.dot);
+    send_frame_slots(link, frame);
     end_frame(link);
   }
   const VirtualBoard& board() const { return platform.board(); }

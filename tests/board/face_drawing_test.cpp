@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/face_text.h"
 #include "board_fixture.h"
 #include "face_reading.h"
 
@@ -82,8 +83,8 @@ class FaceDrawing : public ::testing::TestWithParam<uint8_t> {};
 TEST_P(FaceDrawing, EveryGroupReadsItsValueInReadingOrderOnItsRow) {
   LinkedBoard linked({GetParam(), false}, plain_lines, aux_low);
   linked.send_frame(frame_of(match_groups, GetParam()));
-  const std::vector<std::string> lines = lines_of(linked.board().render_text());
-  ASSERT_EQ(lines.size(), drawing_lines) << linked.board().render_text();
+  const std::vector<std::string> lines = lines_of(render_board_text(linked.board()));
+  ASSERT_EQ(lines.size(), drawing_lines) << render_board_text(linked.board());
 
   for (const Group& group : match_groups) {
     const Place place = place_of(lines, group.label, group.occurrence);
@@ -91,7 +92,7 @@ TEST_P(FaceDrawing, EveryGroupReadsItsValueInReadingOrderOnItsRow) {
     EXPECT_EQ(face_reading::read_group(lines, group.label, group.reads.size(), group.occurrence),
               group.reads)
         << group.label << " #" << group.occurrence << "\n"
-        << linked.board().render_text();
+        << render_board_text(linked.board());
   }
   // Left to right on each row: home, the middle, guest.
   for (const auto& [left, right] :
@@ -99,13 +100,13 @@ TEST_P(FaceDrawing, EveryGroupReadsItsValueInReadingOrderOnItsRow) {
         std::pair{place_of(lines, "ORA", 0), place_of(lines, "VENDEG", 0)},
         std::pair{place_of(lines, "FAULT", 0), place_of(lines, "FELIDO", 0)},
         std::pair{place_of(lines, "FELIDO", 0), place_of(lines, "FAULT", 1)}}) {
-    EXPECT_LT(left.column, right.column) << linked.board().render_text();
+    EXPECT_LT(left.column, right.column) << render_board_text(linked.board());
   }
 }
 
 TEST_P(FaceDrawing, AnUnlatchedBoardShowsItsLabelsOverDarkPositions) {
   const VirtualBoard board({GetParam(), false});
-  const std::vector<std::string> lines = lines_of(board.render_text());
+  const std::vector<std::string> lines = lines_of(render_board_text(board));
   ASSERT_EQ(lines.size(), drawing_lines);
   for (const Group& group : match_groups) {
     EXPECT_EQ(face_reading::read_group(lines, group.label, group.reads.size(), group.occurrence),
@@ -121,13 +122,13 @@ TEST_P(FaceDrawing, AnUnlatchedBoardShowsItsLabelsOverDarkPositions) {
 // size, whatever it shows, and fit under the 80-column console.
 TEST_P(FaceDrawing, EveryLineHasTheWidthOfTheEmptyBoardWithinEightyColumns) {
   const VirtualBoard empty({GetParam(), false});
-  const std::size_t width = lines_of(empty.render_text()).front().size();
+  const std::size_t width = lines_of(render_board_text(empty)).front().size();
   EXPECT_LE(width, 80u);
   LinkedBoard linked({GetParam(), false}, plain_lines, aux_low);
   linked.send_frame(std::vector<FrameSlot>(GetParam(), FrameSlot{8, 1}));
   for (const VirtualBoard* board : {&empty, &linked.board()}) {
-    for (const std::string& line : lines_of(board->render_text())) {
-      EXPECT_EQ(line.size(), width) << board->render_text();
+    for (const std::string& line : lines_of(render_board_text(*board))) {
+      EXPECT_EQ(line.size(), width) << render_board_text(*board);
     }
   }
 }
@@ -144,7 +145,7 @@ TEST(FaceDrawing, TheSignalLampSitsBetweenThePeriodAndTheGuestFouls) {
   std::vector<FrameSlot> frame(12);
   frame[0] = FrameSlot{8, 0};
   linked.send_frame(frame);
-  const std::vector<std::string> lines = lines_of(linked.board().render_text());
+  const std::vector<std::string> lines = lines_of(render_board_text(linked.board()));
   ASSERT_EQ(lines.size(), drawing_lines);
   const Place period = place_of(lines, "FELIDO", 0);
   const Place guest_fouls = place_of(lines, "FAULT", 1);
@@ -152,12 +153,12 @@ TEST(FaceDrawing, TheSignalLampSitsBetweenThePeriodAndTheGuestFouls) {
   std::size_t lit_first = std::string::npos;
   for (std::size_t line = 3; line < drawing_lines; ++line) {
     const std::size_t lit = lines[line].find_first_of("|_");
-    ASSERT_NE(lit, std::string::npos) << linked.board().render_text();
+    ASSERT_NE(lit, std::string::npos) << render_board_text(linked.board());
     lit_first = std::min(lit_first, lit);
-    EXPECT_LT(lines[line].find_last_of("|_"), guest_fouls.column) << linked.board().render_text();
+    EXPECT_LT(lines[line].find_last_of("|_"), guest_fouls.column) << render_board_text(linked.board());
   }
-  EXPECT_GE(lit_first, after_period) << linked.board().render_text();
-  EXPECT_EQ(face_reading::digit_at(lines, 3, lit_first), "8") << linked.board().render_text();
+  EXPECT_GE(lit_first, after_period) << render_board_text(linked.board());
+  EXPECT_EQ(face_reading::digit_at(lines, 3, lit_first), "8") << render_board_text(linked.board());
   for (std::size_t line = 0; line < 3; ++line) {
     EXPECT_EQ(lines[line].find_first_of("|_"), std::string::npos) << lines[line];
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/face_text.h"
 #include "board_fixture.h"
 
 namespace sb::testing {

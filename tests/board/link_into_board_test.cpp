@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/face_text.h"
 #include "board_fixture.h"
 
 namespace sb::testing {
@@ -104,8 +105,8 @@ TEST(LinkIntoBoard, CodesWithoutARowShowTheirOwnSegments) {
                    std::to_string(size) + " positions");
       LinkedBoard linked({size, false}, *raw.properties, aux_high);
       std::vector<FrameSlot> slots(size, FrameSlot{glyph_blank, 0});
-      slots.front() = FrameSlot{raw.code, raw.dot};
-      slots.back() = FrameSlot{raw.code, raw.dot};
+      slots[0] = FrameSlot{raw.code, raw.dot};
+      slots[size - 1u] = FrameSlot{raw.code, raw.dot};
       linked.send_frame(slots);
       for (int position : {1, static_cast<int>(size)}) {
         EXPECT_EQ(linked.board().displayed(position), raw.shown_byte) << "position " << position;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/face_text.h"
 #include "board_fixture.h"
 
 namespace sb::testing {
@@ -31,7 +32,7 @@ TEST(DescribeSegments, NamesWhatAPositionShows) {
 TEST(RenderText, DrawsEveryPositionInSevenSegmentArt) {
   LinkedBoard linked({4, false}, plain_lines, aux_low);
   linked.send_frame({{8, 1}, {1, 0}, {glyph_blank, 0}, {raw_letter_h, 0}});
-  EXPECT_EQ(linked.board().render_text(),
+  EXPECT_EQ(render_board_text(linked.board()),
             " _              \n"
             "|_|   |     |_| \n"
             "|_|.  |     | | \n");
@@ -39,7 +40,7 @@ TEST(RenderText, DrawsEveryPositionInSevenSegmentArt) {
 
 TEST(RenderText, ABoardThatWasNeverLatchedIsDark) {
   const VirtualBoard board({10, false});
-  EXPECT_EQ(board.render_text(), std::string(40, ' ') + "\n" + std::string(40, ' ') + "\n" +
+  EXPECT_EQ(render_board_text(board), std::string(40, ' ') + "\n" + std::string(40, ' ') + "\n" +
                                      std::string(40, ' ') + "\n");
   EXPECT_EQ(board.latched_frames(), 0u);
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "recording_port.h"
+#include "edition_lines.h"
 
 namespace sb::testing {
 namespace {
@@ -19,9 +19,9 @@ TEST(InputLines, TheValueIsTheStatusWithBitsFourToSixInverted) {
   const Case cases[] = {{0x7F, 0}, {0x6F, 1},  {0x5F, 2},  {0x3F, 4}, {0xFF, 8}, {0x4F, 3},
                         {0x00, 7}, {0x80, 15}, {0x87, 15}, {0x78, 0}, {0xEF, 9}, {0x10, 6}};
   for (const Case& row : cases) {
-    RecordingPort port;
+    RecordingPlatform port;
     port.status_bytes = {row.status};
-    BoardLink link{&port, &countdown_lines, &aux_line_high, LineState{}};
+    BoardLink link{&port, &countdown_lines, aux_line_high, LineState{}};
     EXPECT_EQ(read_input_lines(link), row.value) << "status " << int{row.status};
     EXPECT_EQ(port.log, std::vector<std::string>{port_line('S', row.status)})
         << "one read and no line change";
@@ -61,7 +61,7 @@ TEST(KeypadScan, ALoadPulseThenEightClockPulsesEachFollowedByARead) {
     for (uint8_t keys : {uint8_t{0xFF}, uint8_t{0x00}, uint8_t{0xA5}, uint8_t{0x01}}) {
       SCOPED_TRACE(std::string(row.edition) + ", data " + std::to_string(row.data) + ", keys " +
                    std::to_string(keys));
-      RecordingPort port;
+      RecordingPlatform port;
       std::vector<std::string> expected = {port_line('D', row.load_high_byte),
                                            port_line('D', row.load_low_byte)};
       for (int bit = 7; bit >= 0; --bit) {
@@ -71,7 +71,7 @@ TEST(KeypadScan, ALoadPulseThenEightClockPulsesEachFollowedByARead) {
         expected.push_back(port_line('D', row.clock_low_byte));
         expected.push_back(port_line('S', status));
       }
-      BoardLink link{&port, row.lines, &row.aux, LineState{row.data, 0, row.latch}};
+      BoardLink link{&port, row.lines, row.aux, LineState{row.data, 0, row.latch}};
       EXPECT_EQ(scan_keypad(link), keys);
       EXPECT_EQ(port.log, expected);
       EXPECT_EQ(link.lines.clock_line, 0);
@@ -82,10 +82,10 @@ TEST(KeypadScan, ALoadPulseThenEightClockPulsesEachFollowedByARead) {
 }
 
 TEST(KeypadScan, OnlyTheSerialInputBitOfEachReadCounts) {
-  RecordingPort port;
+  RecordingPlatform port;
   // Bit 4 clear reads as a 1, set as a 0, whatever the other status bits hold.
   port.status_bytes = {0x6F, 0x00, 0xE0, 0x7F, 0xFF, 0x10, 0x2F, 0x9F};
-  BoardLink link{&port, &countup_lines, &aux_line_high, LineState{0, 0, latch_weight}};
+  BoardLink link{&port, &countup_lines, aux_line_high, LineState{0, 0, latch_weight}};
   EXPECT_EQ(scan_keypad(link), 0b1110'0010);
 }
 
@@ -108,11 +108,11 @@ TEST(KeypadStep, AnEventIsAKeyBitThatWentFromOneToZero) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
-    RecordingPort port;
+    RecordingPlatform port;
     for (int bit = 7; bit >= 0; --bit) {
       port.status_bytes.push_back(status_for_bit(((row.scan >> bit) & 1) != 0));
     }
-    BoardLink link{&port, &countup_lines, &aux_line_high, LineState{}};
+    BoardLink link{&port, &countup_lines, aux_line_high, LineState{}};
     uint8_t previous = row.previous;
     EXPECT_EQ(keypad_step(link, previous), row.event);
     EXPECT_EQ(previous, row.scan);

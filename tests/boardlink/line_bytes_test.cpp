@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "recording_port.h"
+#include "edition_lines.h"
 
 namespace sb::testing {
 namespace {
@@ -82,8 +82,8 @@ TEST(LineChanges, EachWritesOneByteComposedOfEveryLine) {
     for (uint8_t data : {uint8_t{0}, uint8_t{1}}) {
       SCOPED_TRACE(std::string(row.edition->name) + ": " + row.change->name + ", latch " +
                    std::to_string(row.latch_before) + ", data " + std::to_string(data));
-      RecordingPort port;
-      BoardLink link{&port, row.edition->lines, &row.edition->aux,
+      RecordingPlatform port;
+      BoardLink link{&port, row.edition->lines, row.edition->aux,
                      LineState{data, row.change->clock_before, row.latch_before}};
       row.change->change(link);
       EXPECT_EQ(port.log, data_writes({row.byte_without_data + data}));
@@ -92,30 +92,20 @@ TEST(LineChanges, EachWritesOneByteComposedOfEveryLine) {
   }
 }
 
-// The settle delay is a counted loop with no effect the port can show, so its length is checked
-// on each program's own line record.
-TEST(LineChanges, EachProgramSettlesForItsOwnNumberOfPasses) {
-  struct Case {
-    const char* program;
-    const LineProperties* lines;
-    uint8_t settle_passes;
-  };
-  const Case cases[] = {
-      {"countdown-console", &countdown_lines, 3},
-      {"countup-console", &countup_lines, 3},
-      {"countup-horn-console", &countup_horn_lines, 3},
-      {"countup-11-console", &countup_11_lines, 51},
-      {"lamp-test", &lamp_test_line_properties, 3},
-  };
-  for (const Case& row : cases) {
-    EXPECT_EQ(int{row.lines->settle_passes}, int{row.settle_passes}) << row.program;
+TEST(LineChanges, TheSettleDelayRunsThePassesOfTheLineRecord) {
+  for (const uint8_t passes : {uint8_t{1}, uint8_t{3}, uint8_t{51}}) {
+    RecordingPlatform port;
+    const LineProperties lines{.settle_passes = passes};
+    BoardLink link{&port, &lines, aux_line_low, LineState{}};
+    settle_delay(link);
+    EXPECT_EQ(int{link.settle_pass}, int{passes});
   }
 }
 
 TEST(LineChanges, TheClockAndTheLoadLineAreNeverHighTogether) {
-  RecordingPort port;
+  RecordingPlatform port;
   const uint8_t aux = 8;
-  BoardLink link{&port, &countup_lines, &aux, LineState{}};
+  BoardLink link{&port, &countup_lines, aux, LineState{}};
   load_high(link);
   clock_high(link);
   load_high(link);
@@ -126,31 +116,46 @@ TEST(LineChanges, TheClockAndTheLoadLineAreNeverHighTogether) {
 
 TEST(LineChanges, APulseRaisesAndLowersTheClockCarryingTheDataLine) {
   for (uint8_t data : {uint8_t{0}, uint8_t{1}}) {
-    RecordingPort port;
-    BoardLink link{&port, &lamp_test_line_properties, &aux_line_absent, LineState{data, 0, 0}};
+    RecordingPlatform port;
+    BoardLink link{&port, &lamp_test_line_properties, aux_line_low, LineState{data, 0, 0}};
     clock_pulse(link);
     EXPECT_EQ(port.log, data_writes({0x04 + data, 0x00 + data}));
   }
 }
 
 TEST(LineChanges, ResettingTheLinesWritesNothing) {
-  RecordingPort port;
-  BoardLink link{&port, &countup_lines, &aux_line_high, LineState{1, load_weight, latch_weight}};
+  RecordingPlatform port;
+  BoardLink link{&port, &countup_lines, aux_line_high, LineState{1, load_weight, latch_weight}};
   reset_lines(link);
   EXPECT_TRUE(port.log.empty());
   EXPECT_EQ(compose_port_byte(link), aux_line_high);
 }
 
-TEST(LineChanges, TheAuxLineIsReadAtEveryWrite) {
-  RecordingPort port;
-  uint8_t horn_line = 8;
-  BoardLink link{&port, &countup_horn_lines, &horn_line, LineState{}};
+TEST(LineChanges, TheAuxLineIsTheLinksValueAtEveryWrite) {
+  RecordingPlatform port;
+  BoardLink link{&port, &countup_horn_lines, aux_line_high, LineState{}};
   latch_high(link);
-  horn_line = 0;
+  link.aux_line = aux_line_low;
   latch_low(link);
-  horn_line = 8;
+  link.aux_line = aux_line_high;
   clock_high(link);
   EXPECT_EQ(port.log, data_writes({0x0A, 0x00, 0x0C}));
+}
+
+TEST(LineChanges, BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLines) {
+  struct Case {
+    AuxLineSource source;
+    uint8_t aux;
+  };
+  for (const Case& row : {Case{AuxLineSource::absent, 0}, Case{AuxLineSource::constant_high, 8},
+                          Case{AuxLineSource::horn_line, 0}}) {
+    RecordingPlatform port;
+    const LineProperties lines{.aux_line = row.source};
+    BoardLink link{&port, &countup_lines, 0x55, LineState{1, clock_weight, latch_weight}};
+    bind_board_link(link, port, lines);
+    EXPECT_EQ(compose_port_byte(link), row.aux);
+    EXPECT_TRUE(port.log.empty());
+  }
 }
 
 }  // namespace

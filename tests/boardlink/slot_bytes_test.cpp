@@ -6,7 +6,7 @@
 #include <string>
 
 #include "boardlink/frame.h"
-#include "recording_port.h"
+#include "edition_lines.h"
 
 namespace sb::testing {
 namespace {
@@ -30,8 +30,8 @@ const SlotCase aux_low_slots[] = {
 
 void expect_slot_of_zero(const SlotCase& slot, const std::vector<std::string>& expected) {
   SCOPED_TRACE(slot.edition);
-  RecordingPort port;
-  BoardLink link{&port, slot.lines, &slot.aux, LineState{}};
+  RecordingPlatform port;
+  BoardLink link{&port, slot.lines, slot.aux, LineState{}};
   send_slot(link, 0, 0);
   EXPECT_EQ(port.log, expected);
 }
@@ -84,8 +84,8 @@ TEST(SlotBytes, EveryDigitGoesOutAsItsGlyphRowWithAndWithoutTheDot) {
       for (uint8_t dot : {uint8_t{0}, uint8_t{1}}) {
         SCOPED_TRACE(std::string(edition.edition) + ", code " + std::to_string(row.code) +
                      ", dot " + std::to_string(dot));
-        RecordingPort port;
-        BoardLink link{&port, edition.lines, &edition.aux, LineState{}};
+        RecordingPlatform port;
+        BoardLink link{&port, edition.lines, edition.aux, LineState{}};
         send_slot(link, row.code, dot);
         EXPECT_EQ(byte_on_the_wire(port.log), row.segments | (dot == 1 ? 0x40 : 0x00));
       }
@@ -124,26 +124,35 @@ TEST(SlotBytes, DotAndRawCodeRules) {
   for (const DotCase& row : dot_cases) {
     SCOPED_TRACE(row.what);
     EXPECT_EQ(segment_byte(*row.lines, row.code, row.dot), row.segments);
-    RecordingPort port;
-    BoardLink link{&port, row.lines, &aux_line_absent, LineState{}};
+    RecordingPlatform port;
+    BoardLink link{&port, row.lines, aux_line_low, LineState{}};
     send_slot(link, row.code, row.dot);
     EXPECT_EQ(byte_on_the_wire(port.log), row.segments);
   }
 }
 
-TEST(SlotBytes, TheAuxLineFollowsItsSourceBetweenSlots) {
-  RecordingPort port;
-  uint8_t horn_line = 0;
-  BoardLink link{&port, &countup_horn_lines, &horn_line, LineState{}};
-  send_slot(link, 10, 0);
-  horn_line = 8;
-  send_slot(link, 10, 0);
-  std::vector<int> expected;
-  for (int write = 0; write < 16; ++write) expected.push_back(write % 2 == 0 ? 0x04 : 0x00);
-  for (int write = 0; write < 16; ++write) expected.push_back(write % 2 == 0 ? 0x0C : 0x08);
-  std::vector<std::string> lines;
-  for (int byte : expected) lines.push_back(port_line('D', static_cast<uint8_t>(byte)));
-  EXPECT_EQ(port.log, lines);
+TEST(FrameBytes, TheFrameTurnsTheAuxLineAfterItsFirstSlot) {
+  struct Case {
+    const char* what;
+    uint8_t after_first_slot;
+    int aux_later;  // the aux line of the second and third slots' writes
+  };
+  for (const Case& row : {Case{"turned high", aux_line_high, 0x08},
+                          Case{"kept", keep_aux_line, 0x00}}) {
+    SCOPED_TRACE(row.what);
+    RecordingPlatform port;
+    BoardLink link{&port, &countup_horn_lines, aux_line_low, LineState{}};
+    Frame frame;
+    for (int slot = 0; slot < 3; ++slot) frame.add({glyph_blank, 0});
+    frame.aux_line_after_first_slot = row.after_first_slot;
+    send_frame_slots(link, frame);
+    std::vector<std::string> lines;
+    for (int write = 0; write < 48; ++write) {
+      const int aux = write < 16 ? 0x00 : row.aux_later;
+      lines.push_back(port_line('D', static_cast<uint8_t>((write % 2 == 0 ? 0x04 : 0x00) + aux)));
+    }
+    EXPECT_EQ(port.log, lines);
+  }
 }
 
 struct FrameEdgeCase {
@@ -168,8 +177,8 @@ TEST(FrameBytes, TheLatchStepsAroundTheSlots) {
   };
   for (const FrameEdgeCase& row : cases) {
     SCOPED_TRACE(std::string(row.edition) + ", data " + std::to_string(row.data));
-    RecordingPort port;
-    BoardLink link{&port, row.lines, &row.aux, LineState{row.data, 0, latch_weight}};
+    RecordingPlatform port;
+    BoardLink link{&port, row.lines, row.aux, LineState{row.data, 0, latch_weight}};
     begin_frame(link);
     EXPECT_EQ(port.log, row.begin);
     port.log.clear();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.h"
+#include "recording_platform.h"
 
 namespace sb {
 namespace {
@@ -23,7 +23,7 @@ class ClockModeRule : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ClockModeRule, TogglesOnlyWhileStoppedAndBeepsAfterTheLock) {
   const ModeCase& c = GetParam();
-  testing::FakePlatform platform;
+  testing::RecordingPlatform platform;
   uint8_t clock_mode = c.mode_before;
   clock_mode_rule(platform, c.running, clock_mode);
   EXPECT_EQ(clock_mode, c.mode_after);

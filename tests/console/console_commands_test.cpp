@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.h"
+#include "recording_platform.h"
 #include "sound_lines.h"
 
 namespace sb {
@@ -37,7 +37,7 @@ class ConsoleCommand : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(ConsoleCommand, WritesOnlyItsOwnField) {
   const CommandCase& c = GetParam();
-  testing::FakePlatform platform;
+  testing::RecordingPlatform platform;
   platform.queue_text(c.typed);
   Fields fields{20, 0, 30, 0, 0};
   uint8_t last_key = 0;
@@ -72,21 +72,58 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.what);
     });
 
-TEST(StartStopAnswer, ARefusalBeepsLongThenShort) {
-  struct Case {
-    bool accepted;
-    Lines sounds;
-  };
-  const Case cases[] = {
-      {true, testing::short_beep},
-      {false, testing::joined({testing::long_beep, testing::short_beep})},
-  };
-  for (const Case& c : cases) {
-    testing::FakePlatform platform;
-    answer_start_stop(platform, c.accepted);
-    EXPECT_EQ(platform.sounds(), c.sounds) << (c.accepted ? "accepted" : "refused");
-  }
+// The answers the operator hears, with the lock around the tests and stores from the key loop
+// and none inside the tick.
+struct AnswerCase {
+  const char* what;
+  CommandAnswer answer;
+  CommandContext context;
+  Lines sounds_and_locks;
+};
+
+void PrintTo(const AnswerCase& row, std::ostream* out) { *out << row.what; }
+
+class CommandAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(CommandAnswers, SoundAfterTheStoresAndChangeAfterTheBeep) {
+  const AnswerCase& c = GetParam();
+  testing::RecordingPlatform platform;
+  Lines steps;
+  perform_command(
+      platform, c.context,
+      [&] {
+        platform.log.push_back("apply");
+        return c.answer;
+      },
+      [&] { platform.log.push_back("change"); });
+  EXPECT_EQ(platform.lines_of({"spk", "wait", "lock", "unlock", "apply", "change"}),
+            c.sounds_and_locks);
+  EXPECT_TRUE(platform.lock_misuse.empty());
 }
+
+const Lines locked_apply = {"lock", "apply", "unlock"};
+const Lines locked_change = {"lock", "change", "unlock"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CommandAnswers,
+    ::testing::Values(
+        AnswerCase{"silent", CommandAnswer::silent, CommandContext::key_loop, locked_apply},
+        AnswerCase{"short_beep", CommandAnswer::short_beep, CommandContext::key_loop,
+                   testing::joined({locked_apply, testing::short_beep})},
+        AnswerCase{"refused_start", CommandAnswer::refused_start, CommandContext::key_loop,
+                   testing::joined({locked_apply, testing::long_beep, testing::short_beep})},
+        AnswerCase{"beep_before_change", CommandAnswer::beep_before_change,
+                   CommandContext::key_loop,
+                   testing::joined({locked_apply, testing::short_beep, locked_change})},
+        AnswerCase{"refused_start_inside_the_tick", CommandAnswer::refused_start,
+                   CommandContext::inside_tick,
+                   testing::joined({{"apply"}, testing::long_beep, testing::short_beep})},
+        AnswerCase{"beep_before_change_inside_the_tick", CommandAnswer::beep_before_change,
+                   CommandContext::inside_tick,
+                   testing::joined({{"apply"}, testing::short_beep, {"change"}})}),
+    [](const ::testing::TestParamInfo<AnswerCase>& param_info) {
+      return std::string(param_info.param.what);
+    });
 
 }  // namespace
 }  // namespace sb

@@ -6,16 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.h"
+#include "recording_platform.h"
 
 namespace sb {
 namespace {
-
-class RecordingTarget final : public CommandTarget {
- public:
-  void perform(Command command) override { performed.push_back(command); }
-  std::vector<Command> performed;
-};
 
 // An edition that adds Enter to the plain keys and the left arrow to the extended ones.
 constexpr KeyBinding own_plain[] = {{key_enter, Command::SoundHorn}};
@@ -31,19 +25,24 @@ struct DispatchCase {
 
 class DispatchKey : public ::testing::TestWithParam<DispatchCase> {};
 
-TEST_P(DispatchKey, PerformsTheBoundCommandAndKeepsTheLastByte) {
+TEST_P(DispatchKey, GivesTheBoundCommandAndKeepsTheLastByte) {
   const DispatchCase& c = GetParam();
-  testing::FakePlatform platform;
+  testing::RecordingPlatform platform;
   for (uint8_t key : c.keys) platform.queue_keys({key});
-  RecordingTarget target;
   uint8_t last_key = 0xEE;
-  dispatch_key(platform, bindings, target, last_key);
+  EXPECT_EQ(read_bound_command(platform, bindings, last_key), c.expected);
   EXPECT_EQ(last_key, c.last_key);
   EXPECT_EQ(platform.keys_left(), 0u) << "one dispatch reads exactly one key";
-  if (c.expected == Command::none) {
-    EXPECT_TRUE(target.performed.empty());
-  } else {
-    EXPECT_EQ(target.performed, std::vector<Command>{c.expected});
+  EXPECT_FALSE(platform.keys_ended());
+}
+
+TEST(DispatchKeyEnd, KeysThatEndGiveNoCommand) {
+  for (const std::vector<uint8_t>& keys : {std::vector<uint8_t>{}, std::vector<uint8_t>{0x00}}) {
+    testing::RecordingPlatform platform;
+    for (uint8_t key : keys) platform.queue_keys({key});
+    uint8_t last_key = 0xEE;
+    EXPECT_EQ(read_bound_command(platform, bindings, last_key), Command::none);
+    EXPECT_TRUE(platform.keys_ended());
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/screen_mask.h"
-#include "fake_platform.h"
+#include "recording_platform.h"
 
 namespace sb {
 namespace {
@@ -22,7 +22,7 @@ class Panel : public ::testing::Test {
   uint8_t attribute(int column, int row) const {
     return platform.screen.cell(column, row).attribute;
   }
-  testing::FakePlatform platform;
+  testing::RecordingPlatform platform;
 };
 
 TEST_F(Panel, CountUpFieldsAtTheirPlacesAndWidths) {

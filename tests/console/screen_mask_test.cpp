@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fake_platform.h"
+#include "recording_platform.h"
 
 namespace sb {
 namespace {
@@ -20,7 +20,7 @@ class ConsoleMask : public ::testing::Test {
  protected:
   void draw(const ConsoleLayout& layout) { draw_console_mask(platform, layout); }
   const TextScreen& screen() const { return platform.screen; }
-  testing::FakePlatform platform;
+  testing::RecordingPlatform platform;
 };
 
 TEST_F(ConsoleMask, FrameRowsAndBannerFillTheScreenWithoutScrolling) {
@@ -137,7 +137,7 @@ struct DateCase {
 class DateLine : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateLine, NumbersWithoutPaddingAndTheWeekdayName) {
-  testing::FakePlatform platform;
+  testing::RecordingPlatform platform;
   draw_console_mask(platform, countup_layout);
   platform.date = GetParam().date;
   write_date_line(platform);
@@ -165,7 +165,7 @@ struct TimeCase {
 class TimeLine : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(TimeLine, FillsColumns68To80WithoutScrolling) {
-  testing::FakePlatform platform;
+  testing::RecordingPlatform platform;
   draw_console_mask(platform, countup_layout);
   write_time_line(platform, GetParam().time);
   EXPECT_EQ(screen_text(platform.screen, 68, 1, 13), GetParam().columns_68_to_80);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.h"
+#include "recording_platform.h"
 
 namespace sb {
 namespace {
@@ -24,11 +24,11 @@ class TwoDigitEntry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(TwoDigitEntry, StoresTheAcceptedDigitsAndDropsTheRest) {
   const EntryCase& c = GetParam();
-  testing::FakePlatform platform;
+  testing::RecordingPlatform platform;
   for (uint8_t key : c.typed) platform.queue_keys({key});
   int16_t target = -7;
   uint8_t last_key = 0;
-  read_two_digits(platform, c.variant, target, last_key);
+  EXPECT_TRUE(read_two_digits(platform, c.variant, target, last_key));
   EXPECT_EQ(target, c.value);
   EXPECT_EQ(last_key, c.last_key);
   EXPECT_EQ(platform.keys_left(), 0u);
@@ -71,33 +71,46 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(TwoDigitEntryOrder, BeepsAroundTheKeyWaitsAndStoresOnceUnderTheLock) {
-  testing::FakePlatform platform;
+  testing::RecordingPlatform platform;
   platform.queue_text("30");
   int16_t target = 12;
   std::vector<int16_t> seen_while_waiting;
-  platform.before_key_read = [&] {
-    platform.log.push_back("key");
-    seen_while_waiting.push_back(target);
-  };
+  platform.before_key_read = [&] { seen_while_waiting.push_back(target); };
   uint8_t last_key = 0;
-  read_two_digits(platform, EntryVariant::minutes, target, last_key);
-  EXPECT_EQ(platform.sounds_and_locks(),
-            (Lines{"spk 440", "wait 100", "spk off", "key", "spk 440", "wait 100", "spk off", "key",
-                   "lock", "unlock", "spk 440", "wait 200", "spk off"}));
+  EXPECT_TRUE(read_two_digits(platform, EntryVariant::minutes, target, last_key));
+  EXPECT_EQ(platform.lines_of({"spk", "wait", "lock", "unlock", "key"}),
+            (Lines{"spk 440", "wait 100", "spk off", "key 33", "spk 440", "wait 100", "spk off",
+                   "key 30", "lock", "unlock", "spk 440", "wait 200", "spk off"}));
   EXPECT_EQ(seen_while_waiting, (std::vector<int16_t>{12, 12}))
       << "the old value stays until the store";
   EXPECT_EQ(target, 30);
 }
 
 TEST(TwoDigitEntryOrder, NoKeyCancelsTheDialog) {
-  testing::FakePlatform platform;
+  testing::RecordingPlatform platform;
   platform.queue_text("3x5 9");
   int16_t target = 12;
   uint8_t last_key = 0;
-  EXPECT_THROW(read_two_digits(platform, EntryVariant::minutes, target, last_key),
-               testing::NoMoreKeys);
+  EXPECT_FALSE(read_two_digits(platform, EntryVariant::minutes, target, last_key))
+      << "the dialog waits on until the keys end";
+  EXPECT_TRUE(platform.keys_ended());
   EXPECT_EQ(target, 12);
   EXPECT_EQ(platform.lock_depth, 0);
+}
+
+TEST(TwoDigitEntryOrder, KeysThatEndReturnAtOnceWithoutAStoreOrABeep) {
+  for (const char* typed : {"", "1"}) {
+    SCOPED_TRACE(typed);
+    testing::RecordingPlatform platform;
+    platform.queue_text(typed);
+    int16_t target = 12;
+    uint8_t last_key = 0;
+    EXPECT_FALSE(read_two_digits(platform, EntryVariant::seconds, target, last_key));
+    EXPECT_EQ(target, 12);
+    EXPECT_EQ(platform.lines_of({"lock"}), Lines{});
+    // The beeps before each wait, and nothing after the read that found the keys ended.
+    EXPECT_EQ(platform.sounds().size(), 3u * (std::string(typed).size() + 1));
+  }
 }
 
 }  // namespace

@@ -16,13 +16,17 @@ namespace {
 class CountdownCommandsTest : public ::testing::Test {
  protected:
   CountdownCommandsTest() {
-    definition = countdown_program(program, platform);
-    definition.store_start_values(definition.context);
+    program.bind(platform);
+    program.store_start_values();
+  }
+
+  // The beeps (by their waits) and the lock calls, in order.
+  std::vector<std::string> beeps_and_locks() const {
+    return platform.lines_of({"wait", "lock", "unlock"});
   }
 
   RecordingPlatform platform;
   CountdownProgram program;
-  ProgramDefinition definition;
 };
 
 using Log = std::vector<std::string>;
@@ -38,12 +42,13 @@ TEST_F(CountdownCommandsTest, LockOnlyInTheKeyLoopAndNeverBeepUnderTheLock) {
   const CommandContext keys = CommandContext::key_loop;
   const CommandContext tick = CommandContext::inside_tick;
   const Case cases[] = {
-      {"StartStop", Command::StartStop, keys, false, {"lock", "unlock", "beep 100"}},
+      {"StartStop", Command::StartStop, keys, false, {"lock", "unlock", "wait 100"}},
       {"StartStop refused", Command::StartStop, keys, true,
-       {"lock", "unlock", "beep 200", "beep 100"}},
-      {"StartStop button", Command::StartStop, tick, false, {"beep 100"}},
-      {"StartStop button refused", Command::StartStop, tick, true, {"beep 200", "beep 100"}},
-      {"NextPeriod beeps first", Command::NextPeriod, keys, false, {"beep 100", "lock", "unlock"}},
+       {"lock", "unlock", "wait 200", "wait 100"}},
+      {"StartStop button", Command::StartStop, tick, false, {"wait 100"}},
+      {"StartStop button refused", Command::StartStop, tick, true, {"wait 200", "wait 100"}},
+      {"NextPeriod beeps before its change", Command::NextPeriod, keys, false,
+       {"lock", "unlock", "wait 100", "lock", "unlock"}},
       {"SoundHorn", Command::SoundHorn, keys, false, {"lock", "unlock"}},
       {"SoundHorn button", Command::SoundHorn, tick, false, {}},
       {"ResetAttack", Command::ResetAttack, keys, false, {"lock", "unlock"}},
@@ -54,25 +59,25 @@ TEST_F(CountdownCommandsTest, LockOnlyInTheKeyLoopAndNeverBeepUnderTheLock) {
     store_countdown_start_values(program.state);
     if (c.clock_at_zero) program.state.minutes = program.state.hundredths = 0;
     platform.log.clear();
-    perform_countdown_command(program, c.command, c.context);
-    EXPECT_EQ(platform.log, c.log) << c.name;
-    EXPECT_FALSE(platform.beeps_under_lock) << c.name;
+    program.perform(c.command, c.context);
+    EXPECT_EQ(beeps_and_locks(), c.log) << c.name;
+    EXPECT_TRUE(platform.lock_misuse.empty()) << c.name;
   }
 }
 
 TEST_F(CountdownCommandsTest, RefusedStartLeavesTheClockStopped) {
   program.state.minutes = 0;
   program.state.hundredths = 0;
-  perform_countdown_command(program, Command::StartStop, CommandContext::key_loop);
+  program.perform(Command::StartStop, CommandContext::key_loop);
   EXPECT_EQ(program.state.running, 0);
 }
 
 // Runs the dispatcher on the bytes of one key press, as the key loop does.
-void press(ProgramDefinition& definition, RecordingPlatform& platform,
+void press(CountdownProgram& program, RecordingPlatform& platform,
            std::initializer_list<uint8_t> bytes) {
-  platform.keys.assign(bytes);
+  platform.queue_keys(bytes);
   uint8_t last_key = 0;
-  while (!platform.keys.empty()) definition.dispatch_key(definition.context, last_key);
+  while (platform.keys_left() > 0) program.dispatch_key(last_key);
 }
 
 TEST_F(CountdownCommandsTest, EntryDialogsStoreUnderTheLockOnly) {
@@ -90,11 +95,12 @@ TEST_F(CountdownCommandsTest, EntryDialogsStoreUnderTheLockOnly) {
   for (const Case& c : cases) {
     store_countdown_start_values(program.state);
     platform.log.clear();
-    press(definition, platform, c.keys);
+    press(program, platform, c.keys);
     EXPECT_EQ(program.state.*c.field, c.value) << c.name;
     EXPECT_EQ(program.state.hundredths, start_hundredths) << c.name;
     EXPECT_EQ(program.state.attack_hundredths, start_hundredths) << c.name;
-    EXPECT_EQ(platform.log, (Log{"beep 100", "beep 100", "lock", "unlock", "beep 200"})) << c.name;
+    EXPECT_EQ(beeps_and_locks(), (Log{"wait 100", "wait 100", "lock", "unlock", "wait 200"}))
+        << c.name;
   }
 }
 
@@ -129,7 +135,7 @@ TEST_F(CountdownCommandsTest, KeysReachTheirCommands) {
   };
   for (const Case& c : cases) {
     store_countdown_start_values(program.state);
-    press(definition, platform, c.keys);
+    press(program, platform, c.keys);
     EXPECT_TRUE(c.holds(program.state)) << c.name;
   }
 }
@@ -143,12 +149,12 @@ TEST_F(CountdownCommandsTest, IgnoresKeysWithoutACommand) {
     store_countdown_start_values(program.state);
     const CountdownState before = program.state;
     platform.log.clear();
-    press(definition, platform, keys);
+    press(program, platform, keys);
     for (const RecordField& field : countdown_record_fields()) {
       EXPECT_EQ(read_field(&program.state, field), read_field(&before, field))
           << field.name << " after " << int{*keys.begin()};
     }
-    EXPECT_TRUE(platform.log.empty()) << int{*keys.begin()};
+    EXPECT_EQ(beeps_and_locks(), Log{}) << int{*keys.begin()};
   }
 }
 

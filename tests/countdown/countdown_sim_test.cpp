@@ -20,14 +20,7 @@ std::string script(const std::string& events) {
   return "time 10:00:00.00\nkey q\n" + events;
 }
 
-int32_t field(SimRun& run, const std::string& name) {
-  const RecordView record = run.simulator.match_record();
-  for (const RecordField& each : record.fields) {
-    if (name == each.name) return read_field(record.record, each);
-  }
-  ADD_FAILURE() << "no field " << name;
-  return -1;
-}
+int32_t field(SimRun& run, const std::string& name) { return run.field(name.c_str()); }
 
 // The four clock digits of a board, slot 2 (the least significant) first, without the dots.
 std::vector<std::string> clock_digits(const BoardView& board) {
@@ -84,8 +77,8 @@ TEST(CountdownBoard, ShowsEachLayout) {
        {" ", "0.", "0", "0", "2", "1", "9.", "9", "9.", "8", "1", "0"}},
   };
   for (const Case& c : cases) {
-    SimRun run(script(c.events));
-    ASSERT_EQ(run.status, 0) << c.name << ": " << run.error_text;
+    SimRun run("countdown-console", script(c.events));
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.errors;
     ASSERT_FALSE(run.boards.empty()) << c.name;
     EXPECT_EQ(run.boards.back(), c.board) << c.name;
   }
@@ -99,7 +92,7 @@ TEST(CountdownBoard, KeepsTheFullTimeForAboutOneSecondAfterTheStart) {
     steps.push_back(5);
     steps.push_back(6);
   }
-  SimRun run(script(events));
+  SimRun run("countdown-console", script(events));
   ASSERT_EQ(run.boards.size(), steps.size());
   int elapsed = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -112,7 +105,7 @@ TEST(CountdownBoard, KeepsTheFullTimeForAboutOneSecondAfterTheStart) {
 }
 
 TEST(CountdownBoard, TakesOneStepOfFiveFromTenMinutesAndThreeHundredths) {
-  SimRun run(script("key p 1 0\nkey space\nticks 1 97\nticks 1 5\n"));
+  SimRun run("countdown-console", script("key p 1 0\nkey space\nticks 1 97\nticks 1 5\n"));
   ASSERT_EQ(run.boards.size(), 2u);
   EXPECT_EQ(clock_digits(run.boards[0]), (std::vector<std::string>{"0", "0", "0", "1"}));
   EXPECT_EQ(clock_digits(run.boards[1]), (std::vector<std::string>{"9", "5", "9", "0"}));
@@ -144,8 +137,8 @@ TEST(CountdownSignals, ZeroWindows) {
        4, 20, 0},
   };
   for (const Case& c : cases) {
-    SimRun run(script(c.events));
-    ASSERT_EQ(run.status, 0) << c.name << ": " << run.error_text;
+    SimRun run("countdown-console", script(c.events));
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.errors;
     EXPECT_EQ(count_signal(run.boards, horn), c.horn_ticks) << c.name;
     EXPECT_EQ(count_signal(run.boards, attack), c.attack_ticks) << c.name;
     EXPECT_EQ(signal_run(run.boards, attack), c.attack_ticks) << c.name;
@@ -156,7 +149,7 @@ TEST(CountdownSignals, ZeroWindows) {
 }
 
 TEST(CountdownSignals, AttackExpiryKeepsTheGameTime) {
-  SimRun run(script("key p 0 5\nkey t 0 1\nkey space\nkey left\nticks 60 5\n"));
+  SimRun run("countdown-console", script("key p 0 5\nkey t 0 1\nkey space\nkey left\nticks 60 5\n"));
   // 5:00 with 100 hundredths, the attack clock 1 s with 100: it reaches 0.09 after 39 steps.
   const int remaining = 5 * 6000 + 100 - 39 * 5;
   EXPECT_EQ(field(run, "minutes") * 6000 + field(run, "seconds") * 100 + field(run, "hundredths"),
@@ -177,7 +170,7 @@ TEST(CountdownSignals, LongTickGapsStillEndThePeriodAtZero) {
       {"gaps of 12.99 s", "key p 0 0\nkey m 0 2\nkey space\nticks 10 1299\n"},
   };
   for (const Case& c : cases) {
-    SimRun run(script(c.events));
+    SimRun run("countdown-console", script(c.events));
     EXPECT_EQ(count_signal(run.boards, horn), 10 - signal_run(run.boards, " ")) << c.name;
     EXPECT_EQ(signal_run(run.boards, horn), std::min<int>(19, count_signal(run.boards, horn)))
         << c.name;
@@ -214,8 +207,8 @@ TEST(CountdownCommands, BeepAsTheOperatorHearsThem) {
       {"i while running: silence", "key space\nkey i\n", {"wait 100"}},
   };
   for (const Case& c : cases) {
-    SimRun run(script(c.events));
-    EXPECT_EQ(run.trace_lines("wait"), c.waits) << c.name;
+    SimRun run("countdown-console", script(c.events));
+    EXPECT_EQ(run.trace_lines_starting("wait"), c.waits) << c.name;
   }
 }
 
@@ -235,11 +228,11 @@ TEST(CountdownButtons, ActAsALevelInsideTheTick) {
        29 + 19},
   };
   for (const Case& c : cases) {
-    SimRun run(script(c.events));
+    SimRun run("countdown-console", script(c.events));
     // Beeps inside a tick come between its "tick" line and the next one.
     int beeps_in_ticks = 0;
     bool in_tick = false;
-    for (const std::string& line : run.trace_lines("")) {
+    for (const std::string& line : run.trace_lines_starting("")) {
       if (line.rfind("tick ", 0) == 0) in_tick = true;
       if (in_tick && line == "wait 100") ++beeps_in_ticks;
     }
@@ -252,7 +245,7 @@ TEST(CountdownButtons, ActAsALevelInsideTheTick) {
 TEST(CountdownTimeOfDay, TheClocksAndTheButtonsGoOnWhileTheBoardShowsTheTime) {
   // 20:00 with 100 hundredths less 30 steps of 5 and one of 6: 19:59.44; the horn button pressed
   // on the last tick.
-  SimRun run(script("key i\nkey space\nticks 30 5\nbuttons 4\nticks 1 6\nbuttons 0\n"));
+  SimRun run("countdown-console", script("key i\nkey space\nticks 30 5\nbuttons 4\nticks 1 6\nbuttons 0\n"));
   EXPECT_EQ(field(run, "clock_mode"), 1);
   EXPECT_EQ(field(run, "minutes"), 19);
   EXPECT_EQ(field(run, "seconds"), 59);
@@ -264,7 +257,7 @@ TEST(CountdownTimeOfDay, TheClocksAndTheButtonsGoOnWhileTheBoardShowsTheTime) {
 }
 
 TEST(CountdownButtons, ResetAndResumeTheAttackClock) {
-  SimRun run(script("key p 0 0\nkey m 2 5\nkey space\nticks 1 60\nbuttons 1\ntick\nbuttons 0\n"));
+  SimRun run("countdown-console", script("key p 0 0\nkey m 2 5\nkey space\nticks 1 60\nbuttons 1\ntick\nbuttons 0\n"));
   EXPECT_EQ(field(run, "attack_seconds"), 25);
   EXPECT_EQ(field(run, "attack_hundredths"), 40);
   EXPECT_EQ(field(run, "attack_running"), 1);
@@ -306,8 +299,8 @@ TEST(CountdownPanel, MirrorsTheClockAndThePlayedTime) {
        "key t 0 5\nkey space\ntick\n", 19, 5, "\xDB\xDB\xDB"},
   };
   for (const Case& c : cases) {
-    SimRun run(script(c.events));
-    ASSERT_EQ(run.status, 0) << c.name << ": " << run.error_text;
+    SimRun run("countdown-console", script(c.events));
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.errors;
     EXPECT_EQ(run.screen_text(c.column, c.row, static_cast<int>(c.text.size())), c.text)
         << c.name;
   }

@@ -10,11 +10,13 @@ namespace sb::testing {
 namespace {
 
 // A frame as "code.dot" per slot, slot 1 first, so that a failure shows the whole frame.
-std::string describe(const CountdownFrame& frame) {
+std::string describe(const Frame& frame) {
   std::string text;
-  for (const FrameSlot& slot : frame) {
+  for (uint8_t index = 0; index < frame.length; ++index) {
+    const FrameSlot& slot = frame.slots[index];
     text += std::to_string(slot.code) + (slot.dot != 0 ? "." : "") + " ";
   }
+  if (frame.aux_line_after_first_slot != keep_aux_line) text += "(aux turned)";
   return text;
 }
 
@@ -31,7 +33,7 @@ struct Setting {
   uint16_t hour = 0, minute = 0;
 };
 
-CountdownFrame frame_of(const Setting& setting) {
+Frame frame_of(const Setting& setting) {
   CountdownState state;
   state.minutes = setting.minutes;
   state.seconds = setting.seconds;
@@ -49,9 +51,9 @@ CountdownFrame frame_of(const Setting& setting) {
   return compose_countdown_frame(state, setting.blink_phase);
 }
 
-CountdownFrame slots(std::vector<FrameSlot> list) {
-  CountdownFrame frame{};
-  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = list.at(i);
+Frame slots(const std::vector<FrameSlot>& list) {
+  Frame frame;
+  for (const FrameSlot& slot : list) frame.add(slot);
   return frame;
 }
 
@@ -61,7 +63,7 @@ TEST(CountdownFrame, ShowsEachLayout) {
   struct Case {
     const char* name;
     Setting setting;
-    CountdownFrame expected;
+    Frame expected;
   };
   const Case cases[] = {
       {"match, stopped at 12:34",

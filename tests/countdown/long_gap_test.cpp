@@ -45,9 +45,9 @@ void expect_clocks_in_range(const CountdownState& state, bool blink_phase,
   EXPECT_GE(state.attack_seconds, 0) << where;
   EXPECT_GE(state.attack_hundredths, 0) << where;
   EXPECT_LE(state.attack_hundredths, start_hundredths) << where;
-  const CountdownFrame frame = compose_countdown_frame(state, blink_phase);
+  const Frame frame = compose_countdown_frame(state, blink_phase);
   for (uint8_t index = 1; index <= 4; ++index) {
-    EXPECT_LE(frame[index].code, 9) << where << ", slot " << index + 1;
+    EXPECT_LE(frame.slots[index].code, 9) << where << ", slot " << index + 1;
   }
   const PanelView view = countdown_panel_view(state);
   EXPECT_GE(view.clock_left, 0) << where;

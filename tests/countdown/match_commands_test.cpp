@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "clock_fixture.h"
-#include "countdown/match_commands.h"
+#include "countdown/countdown_commands.h"
 
 namespace sb::testing {
 namespace {
@@ -35,7 +35,7 @@ TEST(PointsAndFouls, WrapAroundAtTheirLimits) {
                           : (home ? state.guest_score : state.home_score);
     field = c.before;
     other = 5;
-    apply_store_command(state, c.command);
+    apply_countdown_command(state, c.command);
     EXPECT_EQ(field, c.after) << static_cast<int>(c.command) << " from " << int{c.before};
     EXPECT_EQ(other, 5) << "the other side is left alone";
   }
@@ -44,7 +44,7 @@ TEST(PointsAndFouls, WrapAroundAtTheirLimits) {
 TEST(SoundHorn, StartsTheHornSignal) {
   CountdownState state;
   state.end_signal_ticks = 3;
-  apply_store_command(state, Command::SoundHorn);
+  apply_countdown_command(state, Command::SoundHorn);
   EXPECT_EQ(state.end_signal_ticks, 20);
 }
 
@@ -179,7 +179,7 @@ TEST(StartStop, RestartsTheAttackClockOnlyWhenItShowsTheGameClock) {
     state.attack_seconds = c.attack_seconds;
     state.attack_hundredths = c.attack_hundredths;
     state.attack_running = c.attack_running;
-    EXPECT_EQ(start_stop(state), c.refused) << c.name;
+    EXPECT_EQ(start_stop(state), !c.refused) << c.name;
     EXPECT_EQ(state.running, c.running_after) << c.name;
     EXPECT_EQ(state.attack_running, c.attack_running_after) << c.name;
   }

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "clock_fixture.h"
-#include "countdown/match_commands.h"
-#include "countdown/played_time.h"
+#include "countdown/countdown_clock.h"
+#include "countdown/countdown_commands.h"
 
 namespace sb::testing {
 namespace {

@@ -8,7 +8,8 @@
 
 #include "boardlink/glyphs.h"
 #include "countdown/countdown_program.h"
-#include "countdown/push_buttons.h"
+#include "countdown/countdown_inputs.h"
+#include "countdown/countdown_tick.h"
 #include "recording_platform.h"
 
 namespace sb::testing {
@@ -28,15 +29,15 @@ TEST(ButtonCommand, ActsOnSingleButtonsOnly) {
 class CountdownTickTest : public ::testing::Test {
  protected:
   CountdownTickTest() {
-    const ProgramDefinition definition = countdown_program(program, platform);
-    definition.store_start_values(definition.context);
+    program.bind(platform);
+    program.store_start_values();
   }
 
   // One tick, the wall clock moved on by step hundredths.
   void tick(int step = 5) {
     wall += step;
-    platform.now.hundredths = static_cast<uint16_t>(wall % 100);
-    platform.now.second = static_cast<uint16_t>(wall / 100 % 60);
+    platform.wall_time.hundredths = static_cast<uint16_t>(wall % 100);
+    platform.wall_time.second = static_cast<uint16_t>(wall / 100 % 60);
     countdown_tick(program);
   }
 
@@ -53,7 +54,8 @@ TEST_F(CountdownTickTest, HeldStartStopInvertsOnEveryTickWithItsBeepInside) {
     running.push_back(program.state.running);
   }
   EXPECT_EQ(running, (std::vector<uint8_t>{1, 0, 1}));
-  EXPECT_EQ(platform.beeps(), (std::vector<std::string>{"beep 100", "beep 100", "beep 100"}));
+  EXPECT_EQ(platform.lines_of({"wait"}),
+            (std::vector<std::string>{"wait 100", "wait 100", "wait 100"}));
   EXPECT_EQ(platform.lock_depth, 0);
   EXPECT_EQ(std::count(platform.log.begin(), platform.log.end(), "lock"), 0)
       << "the tick holds the lock already";
@@ -64,7 +66,7 @@ TEST_F(CountdownTickTest, IgnoresTwoButtonsAtOnce) {
   for (int i = 0; i < 3; ++i) tick();
   EXPECT_EQ(program.state.running, 0);
   EXPECT_EQ(program.state.attack_seconds, 30);
-  EXPECT_TRUE(platform.beeps().empty());
+  EXPECT_TRUE(platform.sounds().empty());
 }
 
 TEST_F(CountdownTickTest, HeldHornButtonKeepsTheSignalGoing) {

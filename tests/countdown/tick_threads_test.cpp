@@ -14,9 +14,10 @@ namespace {
 TEST(TsanTickAgainstCommands, EveryTickSeesNextPeriodAndResetAttackWhole) {
   ThreadedTickPlatform platform;
   CountdownProgram program;
-  const ProgramDefinition definition = countdown_program(program, platform);
-  definition.store_start_values(definition.context);
-  platform.install_tick_handler(TickHandler{definition.tick, definition.context});
+  program.bind(platform);
+  program.store_start_values();
+  platform.install_tick_handler(
+      TickHandler{[](void* context) { static_cast<CountdownProgram*>(context)->tick(); }, &program});
 
   // Periods 1 and 2 start at 20:00 with no fouls, the extra period at 5:00. A NextPeriod seen
   // half done shows a period with the other period's minutes or fouls. ResetAttack gives the
@@ -38,7 +39,7 @@ TEST(TsanTickAgainstCommands, EveryTickSeesNextPeriodAndResetAttackWhole) {
                            Command::NextPeriod, Command::HomeFoul,   Command::NextPeriod};
   for (int iteration = 0; iteration < 150; ++iteration) {
     for (const Command command : round) {
-      perform_countdown_command(program, command, CommandContext::key_loop);
+      program.perform(command, CommandContext::key_loop);
       platform.wait_for_next_tick();
     }
   }

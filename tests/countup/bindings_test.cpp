@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/key_dispatch.h"
-#include "countup/editions.h"
+#include "countup/countup_edition.h"
 
 namespace sb {
 namespace {
@@ -19,7 +19,7 @@ class EditionBindings : public ::testing::TestWithParam<BindingCase> {};
 
 TEST_P(EditionBindings, BindTheEditionsKeys) {
   const BindingCase& c = GetParam();
-  const KeyBindings& bindings = c.edition->key_bindings;
+  const KeyBindings& bindings = c.edition->keys;
   const Command bound = c.table == Table::plain
                             ? find_binding(bindings.shared_plain, bindings.own_plain, c.byte)
                             : find_binding(bindings.shared_extended, bindings.own_extended, c.byte);

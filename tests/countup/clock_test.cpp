@@ -1,11 +1,11 @@
-#include "countup/clock.h"
+#include "countup/countup_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "countup/editions.h"
-#include "countup/program.h"
+#include "countup/countup_edition.h"
+#include "countup/countup_state.h"
 
 namespace sb {
 namespace {
@@ -49,7 +49,9 @@ TEST_P(AdvanceClock, FollowsTheWallClockHundredths) {
   state.running = c.start.running;
   state.horn_ticks = c.start.horn_ticks;
   bool blink = false;
-  for (uint16_t now : c.nows) blink = advance_clock(state, *c.edition, now);
+  for (uint16_t now : c.nows) {
+    blink = advance_countup_clock(state, *c.edition, WallTime{10, 0, 0, now});
+  }
   EXPECT_EQ(state.minutes, c.after.minutes);
   EXPECT_EQ(state.seconds, c.after.seconds);
   EXPECT_EQ(state.hundredths, c.after.hundredths);

@@ -1,13 +1,14 @@
-#include "countup/commands.h"
+#include "countup/countup_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "countup/editions.h"
-#include "countup/program.h"
-#include "fake_platform.h"
+#include "countup/countup_edition.h"
+#include "countup/countup_inputs.h"
+#include "countup/countup_program.h"
+#include "recording_platform.h"
 #include "record_compare.h"
 #include "sound_lines.h"
 
@@ -36,15 +37,15 @@ class KeyboardCommand : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(KeyboardCommand, TestsStoresAndBeeps) {
   const CommandCase& c = GetParam();
-  testing::FakePlatform platform;
-  Countup countup;
-  countup_program(countup, *c.edition, platform);
-  store_countup_start_values(countup.state, *c.edition);
+  testing::RecordingPlatform platform;
+  CountupProgram countup;
+  countup.bind(*c.edition, platform);
+  countup.store_start_values();
   c.setup(countup.state);
   CountupState expected = countup.state;
   c.effect(expected);
   uint8_t last_key = 0;
-  perform_keyboard_command(countup, c.command, last_key);
+  countup.perform_key_command(c.command, last_key);
   testing::expect_same_record(countup.state, expected);
   EXPECT_EQ(platform.sounds_and_locks(), c.log);
   EXPECT_TRUE(platform.lock_misuse.empty()) << platform.lock_misuse.front();
@@ -234,19 +235,20 @@ class TimeEntry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(TimeEntry, StoresTheDialogsValueAndLeavesTheRest) {
   const EntryCase& c = GetParam();
-  testing::FakePlatform platform;
-  Countup countup;
-  countup_program(countup, countup_horn_console_edition, platform);
-  store_countup_start_values(countup.state, countup_horn_console_edition);
+  testing::RecordingPlatform platform;
+  CountupProgram countup;
+  countup.bind(countup_horn_console_edition, platform);
+  countup.store_start_values();
   countup.state.minutes = 12;
   countup.state.seconds = 34;
   countup.state.hundredths = 56;
   countup.state.running = 1;
   CountupState expected = countup.state;
   c.effect(expected);
-  platform.queue_text(c.typed);
+  // The key bound to the dialog, then the keys typed into it.
+  platform.queue_text((c.command == Command::EnterMinutes ? "p" : "m") + c.typed);
   uint8_t last_key = 0;
-  perform_keyboard_command(countup, c.command, last_key);
+  countup.dispatch_key(last_key);
   testing::expect_same_record(countup.state, expected);
   EXPECT_EQ(last_key, static_cast<uint8_t>(c.typed.back()));
   EXPECT_TRUE(platform.lock_misuse.empty());
@@ -279,14 +281,15 @@ class KeypadEvent : public ::testing::TestWithParam<KeypadCase> {};
 // Inside the tick: no lock is taken, the beeps hold the tick.
 TEST_P(KeypadEvent, ActsOnSingleBitEventsOnly) {
   const KeypadCase& c = GetParam();
-  testing::FakePlatform platform;
-  Countup countup;
-  countup_program(countup, countup_console_edition, platform);
-  store_countup_start_values(countup.state, countup_console_edition);
+  testing::RecordingPlatform platform;
+  CountupProgram countup;
+  countup.bind(countup_console_edition, platform);
+  countup.store_start_values();
   c.setup(countup.state);
   CountupState expected = countup.state;
   c.effect(expected);
-  apply_keypad_event(countup, c.event);
+  const Command command = keypad_command(c.event);
+  if (command != Command::none) countup.perform(command, CommandContext::inside_tick);
   testing::expect_same_record(countup.state, expected);
   EXPECT_EQ(platform.sounds_and_locks(), c.sounds);
 }

@@ -1,12 +1,12 @@
-#include "countup/frames.h"
+#include "countup/countup_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "countup/editions.h"
-#include "countup/program.h"
-#include "fake_platform.h"
+#include "countup/countup_edition.h"
+#include "countup/countup_program.h"
+#include "recording_platform.h"
 #include "segments.h"
 
 namespace sb {
@@ -17,20 +17,30 @@ using testing::digit;
 using testing::point;
 using Bytes = std::vector<uint8_t>;
 
-// One edition's board link over a fake platform, with the match record at its start values.
+// One edition's board link over the recording platform, with the match record at its start
+// values. A frame goes out as the tick sends it: composed, the horn slot counted on the match
+// frame, the slots sent.
 struct FrameBench {
   explicit FrameBench(const CountupEdition& frame_edition) : edition(frame_edition) {
-    countup_program(records, edition, platform);
-    store_countup_start_values(records.state, edition);
+    records.bind(edition, platform);
+    records.store_start_values();
   }
-  Bytes match_frame(bool blink) {
+  Bytes frame(bool blink) {
     platform.data_writes.clear();
-    compose_match_frame(records.link, records.state, edition, blink);
+    const Frame composed = compose_countup_frame(records.state, edition, blink);
+    if (records.state.clock_mode == 0) count_horn_slot(records.state, edition);
+    send_frame_slots(records.link, composed);
     return testing::shifted_bytes(platform.data_writes);
   }
+  Bytes match_frame(bool blink) { return frame(blink); }
+  Bytes time_of_day_frame(const WallTime& time) {
+    records.state.clock_mode = 1;
+    records.state.wall_time = time;
+    return frame(false);
+  }
   const CountupEdition& edition;
-  testing::FakePlatform platform;
-  Countup records;
+  testing::RecordingPlatform platform;
+  CountupProgram records;
 };
 
 struct MatchFields {
@@ -167,9 +177,7 @@ TEST_P(TimeOfDayFrame, TwelveSlotsOnEveryEdition) {
     FrameBench bench(*edition);
     bench.records.state.horn_ticks = 5;
     bench.records.state.horn_line = 8;
-    compose_time_of_day_frame(bench.records.link, GetParam().time);
-    EXPECT_EQ(testing::shifted_bytes(bench.platform.data_writes), GetParam().slots)
-        << edition->name;
+    EXPECT_EQ(bench.time_of_day_frame(GetParam().time), GetParam().slots) << edition->name;
     EXPECT_EQ(bench.records.state.horn_ticks, 5) << "the horn count waits";
     EXPECT_EQ(bench.records.state.horn_line, 8);
   }

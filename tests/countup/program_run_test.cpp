@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.h"
+#include "recording_platform.h"
 #include "segments.h"
 #include "sim_run.h"
 #include "sound_lines.h"

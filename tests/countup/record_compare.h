@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "countup/record_layout.h"
+#include "countup/countup_state.h"
 
 namespace sb::testing {
 
 inline void expect_same_record(const CountupState& actual, const CountupState& expected) {
-  for (const RecordField& field : countup_fields::countup_horn_console_fields) {
+  // The horn edition has every field.
+  for (const RecordField& field : countup_record_fields(countup_horn_console_edition).list()) {
     EXPECT_EQ(read_field(&actual, field), read_field(&expected, field)) << field.name;
   }
 }

@@ -14,7 +14,6 @@
 #include "port_sequence.h"
 #include "programs/catalogue.h"
 #include "runtime/program_frame.h"
-#include "script_end.h"
 #include "sim_platform.h"
 
 namespace sb {
@@ -28,6 +27,33 @@ namespace {
 constexpr uint8_t clock_bit = 0x04;
 constexpr uint8_t load_bit = 0x10;
 
+// Fires two ticks, with the "i" key first for the time of day, then ends the events.
+class TwoTicks final : public SimPlatform::EventSource {
+ public:
+  TwoTicks(SimPlatform& sim, bool time_of_day) : sim_(sim), time_of_day_(time_of_day) {}
+  bool run_events_until_keys() override {
+    switch (step_++) {
+      case 0: {
+        const uint8_t keys[] = {'a', 'i'};  // the first key is only tested for "x"
+        if (time_of_day_) sim_.queue_keys(keys);
+        return true;
+      }
+      case 1:
+      case 2:
+        sim_.advance_wall_clock(5);
+        sim_.fire_tick();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  SimPlatform& sim_;
+  bool time_of_day_;
+  int step_ = 0;
+};
+
 // The data-port bytes of the second tick of a program that has just started (the first tick's
 // opening byte carries no data bit left from an earlier frame), in the given display mode.
 std::vector<uint8_t> real_tick(const ProgramInfo& program, bool time_of_day) {
@@ -37,28 +63,11 @@ std::vector<uint8_t> real_tick(const ProgramInfo& program, bool time_of_day) {
   CheckingPlatform checking(sim);
   std::vector<uint8_t> last;
   checking.set_tick_observer([&](const std::vector<uint8_t>& writes) { last = writes; });
-  auto instance = program.create(checking);
-  int step = 0;
-  sim.set_event_pump([&] {
-    switch (step++) {
-      case 0: {
-        const uint8_t keys[] = {'a', 'i'};  // the first key is only tested for "x"
-        if (time_of_day) sim.queue_keys(keys);
-        return true;
-      }
-      case 1:
-      case 2:
-        sim.advance_wall_clock(5);
-        sim.fire_tick();
-        return true;
-      default:
-        return false;
-    }
-  });
-  try {
-    run_program(checking, instance->definition());
-  } catch (const ScriptEnded&) {
-  }
+  ProgramStore store;
+  Program& bound = program.bind(store, checking);
+  TwoTicks events(sim, time_of_day);
+  sim.set_event_source(&events);
+  run_program(checking, bound);
   return last;
 }
 

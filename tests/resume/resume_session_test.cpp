@@ -58,20 +58,18 @@ TEST(RecordRestore, NoticeSitsInsideTheFrameAndLeavesWhiteOnBlack) {
 
 // A program with the fake record, run through the real program frame: the console is drawn,
 // the start values stored, then the host hook runs; "x" ends it at once.
-struct FakeProgram {
-  FakeRecord record;
-  ProgramDefinition definition() {
-    ProgramDefinition program;
-    program.properties.has_console = true;
-    program.context = this;
-    program.draw_console = [](void*) {};
-    program.reset_lines = [](void*) {};
-    program.store_start_values = [](void* self) { static_cast<FakeProgram*>(self)->record = {}; };
-    program.tick = [](void*) {};
-    program.dispatch_key = [](void*, uint8_t&) {};
-    return program;
-  }
+class FakeProgram final : public ConsoleProgram {
+ public:
+  FrameProperties properties() const override { return {}; }
+  void draw_console() override {}
+  void reset_lines() override {}
+  void store_start_values() override { record = {}; }
+  void tick() override {}
+  void dispatch_key(uint8_t&) override {}
+  RecordView match_record() override { return view(); }
   RecordView view() { return {&record, fake_fields}; }
+
+  FakeRecord record;
 };
 
 SavedMatch match_of(std::vector<int32_t> values, bool ended) {
@@ -107,9 +105,7 @@ TEST(ResumeSession, StartsTheProgramFromTheFileOnlyWhenItHoldsAnOpenMatch) {
     FakeProgram program;
     ResumeSession session(dir / "m", fake_program, program.view(), platform, channel, now);
     EXPECT_EQ(session.resumes(), c.resumes) << c.what;
-    ProgramDefinition definition = program.definition();
-    session.attach(definition);
-    run_program(platform, definition);
+    run_program(platform, program, &session);
 
     FakeRecord expected = c.record_at_start;
     EXPECT_EQ(read_record(program.view()), read_record({&expected, fake_fields})) << c.what;
@@ -132,10 +128,8 @@ TEST(ResumeSession, AStartAfterTheEndRestoresAndSavesNothing) {
   SnapshotChannel channel;
   FakeProgram program;
   ResumeSession session(dir / "m", fake_program, program.view(), platform, channel, now);
-  ProgramDefinition definition = program.definition();
-  session.attach(definition);
   EXPECT_FALSE(session.finish(false).has_value());
-  run_program(platform, definition);
+  run_program(platform, program, &session);
   FakeRecord start_values;
   EXPECT_EQ(read_record(program.view()), read_record({&start_values, fake_fields}));
   EXPECT_EQ(read_text_file(dir / "m").text, text);

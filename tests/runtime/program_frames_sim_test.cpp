@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "simulator.h"
+#include "text_streams.h"
 
 namespace sb::testing {
 namespace {

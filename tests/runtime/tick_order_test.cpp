@@ -9,6 +9,7 @@
 
 #include "null_platform.h"
 #include "programs/catalogue.h"
+#include "runtime/program_frame.h"
 
 namespace sb::testing {
 namespace {
@@ -64,8 +65,8 @@ TEST(TickOrder, EachProgramRunsItsStepsInItsOrder) {
     TickOrderPlatform platform;
     const ProgramInfo* info = find_program(c.program);
     ASSERT_NE(info, nullptr) << c.program;
-    const auto instance = info->create(platform);
-    run_program(platform, instance->definition());
+    ProgramStore store;
+    run_program(platform, info->bind(store, platform));
     EXPECT_EQ(platform.steps, c.steps) << c.program;
   }
 }

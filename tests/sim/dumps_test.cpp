@@ -5,18 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <sstream>
 #include <string>
 
-#include "script.h"
+#include "text_streams.h"
 
 namespace sb::testing {
 namespace {
 
-std::string dumped(void (*dump)(const TextScreen&, std::ostream&), const TextScreen& screen) {
-  std::ostringstream out;
+std::string dumped(void (*dump)(const TextScreen&, TextWriter&), const TextScreen& screen) {
+  StringSink sink;
+  TextWriter out(&sink);
   dump(screen, out);
-  return out.str();
+  return sink.text();
 }
 
 TEST(Dumps, TheScreenDumpShowsEveryRowAsUtf8) {
@@ -80,13 +80,15 @@ TEST(Dumps, TheStateDumpNamesEveryFieldInOrder) {
   };
   for (const Case& row : cases) {
     SampleRecord record = row.record;
-    std::ostringstream out;
+    StringSink sink;
+    TextWriter out(&sink);
     dump_state(RecordView{&record, sample_fields}, out);
-    EXPECT_EQ(out.str(), row.line);
+    EXPECT_EQ(sink.text(), row.line);
   }
-  std::ostringstream empty;
-  dump_state(RecordView{}, empty);
-  EXPECT_EQ(empty.str(), "state\n");
+  StringSink empty;
+  TextWriter out(&empty);
+  dump_state(RecordView{}, out);
+  EXPECT_EQ(empty.text(), "state\n");
 }
 
 TEST(Dumps, TheBoardDumpListsPositionOneFirstInUpperCaseHex) {
@@ -100,9 +102,10 @@ TEST(Dumps, TheBoardDumpListsPositionOneFirstInUpperCaseHex) {
     }
   }
   board.write_data_port(0x02);
-  std::ostringstream out;
+  StringSink sink;
+  TextWriter out(&sink);
   dump_board(board, out);
-  EXPECT_EQ(out.str(), "board AB 0C F0\n");
+  EXPECT_EQ(sink.text(), "board AB 0C F0\n");
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "text_streams.h"
 
 namespace sb::testing {
 namespace {
@@ -18,9 +19,32 @@ std::vector<int> fields(const WallTime& time) {
   return {time.hour, time.minute, time.second, time.hundredths};
 }
 
+// The events of a script, each with its line number.
+struct ParsedScript {
+  std::vector<ScriptEvent> events;
+  std::vector<int> lines;
+  bool malformed = false;
+};
+
 ParsedScript parsed(const std::string& text) {
-  std::istringstream in(text);
-  return parse_script(in);
+  ParsedScript script;
+  MemoryLines lines(text);
+  int number = 0;
+  for (Text line; lines.next_line(line);) {
+    ++number;
+    ScriptEvent event;
+    ScriptError error;
+    const LineKind kind = parse_script_line(line, event, error);
+    if (kind == LineKind::malformed) script.malformed = true;
+    if (kind != LineKind::event) continue;
+    script.events.push_back(event);
+    script.lines.push_back(number);
+  }
+  return script;
+}
+
+std::vector<uint8_t> keys_of(const ScriptEvent& event) {
+  return {event.keys, event.keys + event.key_count};
 }
 
 TEST(Script, KeyTokensBecomeTheBytesTheKeyboardGives) {
@@ -42,10 +66,10 @@ TEST(Script, KeyTokensBecomeTheBytesTheKeyboardGives) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.tokens);
     const ParsedScript script = parsed(std::string("key ") + row.tokens + "\n");
-    ASSERT_EQ(script.error, "");
+    ASSERT_FALSE(script.malformed);
     ASSERT_EQ(script.events.size(), 1u);
     EXPECT_EQ(script.events[0].kind, EventKind::key);
-    EXPECT_EQ(script.events[0].keys, row.bytes);
+    EXPECT_EQ(keys_of(script.events[0]), row.bytes);
   }
 }
 
@@ -65,17 +89,17 @@ TEST(Script, EventsKeepTheirValuesAndLineNumbers) {
       "dump screen\n"
       "dump attrs\n"
       "dump state\n");
-  ASSERT_EQ(script.error, "");
+  ASSERT_FALSE(script.malformed);
   ASSERT_EQ(script.events.size(), 12u);
   const std::vector<ScriptEvent>& events = script.events;
   EXPECT_EQ(events[0].kind, EventKind::date);
   EXPECT_EQ(fields(events[0].date), (std::vector<int>{2024, 2, 29, 4}));
-  EXPECT_EQ(events[0].line, 2);
+  EXPECT_EQ(script.lines[0], 2);
   EXPECT_EQ(events[1].kind, EventKind::time);
   EXPECT_EQ(fields(events[1].time), (std::vector<int>{7, 5, 9, 3}));
   EXPECT_EQ(events[2].kind, EventKind::tick);
   EXPECT_FALSE(events[2].sets_time);
-  EXPECT_EQ(events[2].line, 5);
+  EXPECT_EQ(script.lines[2], 5);
   EXPECT_TRUE(events[3].sets_time);
   EXPECT_EQ(fields(events[3].time), (std::vector<int>{23, 59, 59, 99}));
   EXPECT_EQ(events[4].kind, EventKind::ticks);
@@ -91,7 +115,7 @@ TEST(Script, EventsKeepTheirValuesAndLineNumbers) {
   EXPECT_EQ(events[9].kind, EventKind::dump_screen);
   EXPECT_EQ(events[10].kind, EventKind::dump_attrs);
   EXPECT_EQ(events[11].kind, EventKind::dump_state);
-  EXPECT_EQ(events[11].line, 14);
+  EXPECT_EQ(script.lines[11], 14);
 }
 
 TEST(Script, MalformedLinesAreNamedByNumber) {
@@ -120,10 +144,32 @@ TEST(Script, MalformedLinesAreNamedByNumber) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.text);
-    const ParsedScript script = parsed(row.text);
-    EXPECT_EQ(script.error.rfind(row.message_start, 0), 0u) << script.error;
-    EXPECT_TRUE(script.events.empty());
+    const SimulationResult run = simulate("lamp-test", row.text);
+    EXPECT_EQ(run.status, simulation_bad_input);
+    EXPECT_EQ(run.errors.rfind(row.message_start, 0), 0u) << run.errors;
+    EXPECT_EQ(run.trace, "") << "nothing runs";
   }
+}
+
+// "key" and keys a blank apart, the line as long as asked.
+std::string key_line(size_t length) {
+  std::string line = "key";
+  while (line.size() + 2 <= length) line += " a";
+  if (line.size() < length) line += ' ';
+  return line;
+}
+
+TEST(Script, ALineUpToTheLongestIsTakenWholeAndALongerOneIsRefused) {
+  const ParsedScript longest = parsed(key_line(max_script_line) + "\n");
+  ASSERT_FALSE(longest.malformed);
+  ASSERT_EQ(longest.events.size(), 1u);
+  EXPECT_EQ(longest.events[0].key_count, (max_script_line - 3) / 2);
+  const SimulationResult refused =
+      simulate("lamp-test", "tick\n" + key_line(max_script_line + 1) + "\n");
+  EXPECT_EQ(refused.status, simulation_bad_input);
+  EXPECT_EQ(refused.errors.rfind("line 2: longer than 1024 characters: key a a", 0), 0u)
+      << refused.errors.substr(0, 80);
+  EXPECT_EQ(refused.trace, "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // what it sees in its record and on the port.
 
 #include "simulator.h"
+#include "text_streams.h"
 
 #include <gtest/gtest.h>
 
@@ -43,71 +44,67 @@ constexpr uint8_t tick_marker = 0x55;
 // the status port and writes a marker byte; each command writes its key to the port. Key "L"
 // waits for a key while holding the tick lock, key "T" makes the next tick take the lock, key "K"
 // makes it read a key.
-class Probe final : public ProgramInstance {
+class Probe final : public ConsoleProgram {
  public:
-  explicit Probe(Platform& platform) : platform_(platform) {}
-
-  ProgramDefinition definition() override {
-    ProgramDefinition program;
-    program.properties = FrameProperties{.has_console = true, .data_exit_value = 0};
-    program.context = this;
-    program.draw_console = [](void* context) {
-      Probe& probe = self(context);
-      probe.record_.year = probe.platform_.read_date().year;
-      probe.platform_.write_text("probe");
-    };
-    program.reset_lines = [](void*) {};
-    program.store_start_values = [](void*) {};
-    program.tick = [](void* context) { self(context).tick(); };
-    program.dispatch_key = [](void* context, uint8_t& last_key) {
-      self(context).dispatch(last_key);
-    };
-    return program;
+  void bind(Platform& platform) {
+    platform_ = &platform;
+    record_ = ProbeRecord{};
   }
+
+  FrameProperties properties() const override { return {}; }
+  void draw_console() override {
+    record_.year = platform_->read_date().year;
+    platform_->write_text("probe");
+  }
+  void reset_lines() override {}
+  void store_start_values() override {}
   RecordView match_record() override { return RecordView{&record_, probe_fields}; }
 
- private:
-  static Probe& self(void* context) { return *static_cast<Probe*>(context); }
-
-  void tick() {
+  void tick() override {
     if (record_.tick_fault == 1) {
-      platform_.lock_tick();
-      platform_.unlock_tick();
+      platform_->lock_tick();
+      platform_->unlock_tick();
     }
-    if (record_.tick_fault == 2) platform_.read_key();
+    if (record_.tick_fault == 2) platform_->read_key();
     ++record_.ticks;
-    const WallTime now = platform_.read_wall_clock();
+    const WallTime now = platform_->read_wall_clock();
     record_.hour = now.hour;
     record_.minute = now.minute;
     record_.second = now.second;
     record_.hundredths = now.hundredths;
-    record_.status = platform_.read_status_port();
-    platform_.write_data_port(tick_marker);
+    record_.status = platform_->read_status_port();
+    platform_->write_data_port(tick_marker);
   }
 
-  void dispatch(uint8_t& last_key) {
-    last_key = platform_.read_key();
+  void dispatch_key(uint8_t& last_key) override {
+    last_key = platform_->read_key();
+    if (platform_->keys_ended()) return;
     record_.command = last_key;
-    platform_.write_data_port(last_key);
+    platform_->write_data_port(last_key);
     if (last_key == 'L') {
-      platform_.lock_tick();
-      last_key = platform_.read_key();
-      platform_.unlock_tick();
+      platform_->lock_tick();
+      last_key = platform_->read_key();
+      platform_->unlock_tick();
     }
     if (last_key == 'T') record_.tick_fault = 1;
     if (last_key == 'K') record_.tick_fault = 2;
   }
 
-  Platform& platform_;
+ private:
+  Platform* platform_ = nullptr;
   ProbeRecord record_{};
 };
 
-std::unique_ptr<ProgramInstance> create_probe(Platform& platform) {
-  return std::make_unique<Probe>(platform);
+// The probe has no place in the catalogue's store: it keeps its records itself, and the tests
+// run one simulator at a time.
+Program& bind_probe(ProgramStore&, Platform& platform) {
+  static Probe probe;
+  probe.bind(platform);
+  return probe;
 }
 
 const ProgramInfo probe_program{
-    "probe", "notes what it sees", {12, BoardInputs::none}, &create_probe};
+    "probe", "notes what it sees", {12, BoardInputs::none}, &bind_probe};
 
 struct ProbeRun {
   int status;
@@ -118,14 +115,14 @@ struct ProbeRun {
 
 ProbeRun run_probe(const std::string& script, SimulatorOptions options = {}) {
   Simulator simulator(probe_program, options);
-  std::istringstream in(script);
-  std::ostringstream trace;
-  std::ostringstream errors;
+  MemoryLines in(script);
+  StringSink trace;
+  StringSink errors;
   ProbeRun run;
   run.status = simulator.run(in, trace, errors);
-  std::istringstream lines(trace.str());
+  std::istringstream lines(trace.text());
   for (std::string line; std::getline(lines, line);) run.trace.push_back(line);
-  run.errors = errors.str();
+  run.errors = errors.text();
   const RecordView record = simulator.match_record();
   for (const RecordField& field : record.fields)
     run.fields.push_back(read_field(record.record, field));
@@ -285,19 +282,32 @@ TEST(Simulator, ATickBreakingThePlatformRulesIsReported) {
   }
 }
 
-TEST(Simulator, TheAfterTickObserverSeesEveryTick) {
-  Simulator simulator(probe_program);
+// Counts the ticks and notes the probe's own tick count after each.
+class TickCounter final : public SimPlatform::TickObserver {
+ public:
+  explicit TickCounter(Simulator& simulator) : simulator_(simulator) {}
+  void after_tick() override {
+    ++observed;
+    const RecordView record = simulator_.match_record();
+    ticks_seen.push_back(read_field(record.record, record.fields[0]));
+  }
   int observed = 0;
   std::vector<int32_t> ticks_seen;
-  simulator.set_after_tick([&] {
-    ++observed;
-    const RecordView record = simulator.match_record();
-    ticks_seen.push_back(read_field(record.record, record.fields[0]));
-  });
-  std::istringstream script("tick\nticks 5 1\nkey x\ntick\n");
-  std::ostringstream trace;
-  std::ostringstream errors;
+
+ private:
+  Simulator& simulator_;
+};
+
+TEST(Simulator, TheAfterTickObserverSeesEveryTick) {
+  Simulator simulator(probe_program);
+  TickCounter counter(simulator);
+  simulator.set_tick_observer(&counter);
+  MemoryLines script("tick\nticks 5 1\nkey x\ntick\n");
+  StringSink trace;
+  StringSink errors;
   EXPECT_EQ(simulator.run(script, trace, errors), simulation_ok);
+  const int observed = counter.observed;
+  const std::vector<int32_t>& ticks_seen = counter.ticks_seen;
   EXPECT_EQ(observed, 7);
   // The last tick runs the handler put back at the end, which leaves the record alone.
   EXPECT_EQ(ticks_seen, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 6}));
@@ -305,9 +315,9 @@ TEST(Simulator, TheAfterTickObserverSeesEveryTick) {
 
 TEST(Simulator, TheScreenAndTheBoardAreThereAfterTheRun) {
   Simulator simulator(probe_program);
-  std::istringstream script("key a\n");
-  std::ostringstream trace;
-  std::ostringstream errors;
+  MemoryLines script("key a\n");
+  StringSink trace;
+  StringSink errors;
   simulator.run(script, trace, errors);
   EXPECT_EQ(simulator.screen().cell(1, 1).character, 'p');
   EXPECT_EQ(simulator.screen().cell(5, 1).character, 'e');

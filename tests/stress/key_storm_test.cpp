@@ -63,8 +63,9 @@ TEST_P(KeyStorm, EveryTickStaysWholeAgainstTheKeys) {
                                   program->board.inputs == BoardInputs::keypad},
       nullptr, keys);
   fuzz::CheckingPlatform checking(linux_platform);
-  auto instance = program->create(checking);
-  const RecordView record = instance->match_record();
+  ProgramStore store;
+  Program& bound = program->bind(store, checking);
+  const RecordView record = bound.match_record();
   Faults faults;
   std::atomic<uint64_t> ticks{0};
 
@@ -117,7 +118,7 @@ TEST_P(KeyStorm, EveryTickStaysWholeAgainstTheKeys) {
     }
   });
 
-  std::thread main_context([&] { run_program(checking, instance->definition()); });
+  std::thread main_context([&] { run_program(checking, bound); });
   std::this_thread::sleep_for(storm_length);
   storming = false;
   storm.join();

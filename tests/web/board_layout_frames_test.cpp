@@ -7,7 +7,7 @@
 #include <string>
 
 #include "board/board_layout.h"
-#include "board/virtual_board.h"
+#include "board/face_text.h"
 #include "programs/catalogue.h"
 #include "runtime/record_fields.h"
 #include "sim_platform.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "board/virtual_board.h"
+#include "board/face_text.h"
 
 namespace sb::web {
 namespace {

@@ -50,7 +50,7 @@ std::unique_ptr<FeedSession> start_feed(HostContext& context) {
   const HostOptions& options = context.options;
   if (!options.feed && !options.log_file) return nullptr;
   const std::string name = context.program.name;
-  const RecordView record = context.instance.match_record();
+  const RecordView record = context.record;
   if (record.fields.empty()) {
     context.notices.note(name + ": keeps no match record; --feed and --log carry nothing");
     return nullptr;

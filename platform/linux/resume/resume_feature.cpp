@@ -8,7 +8,7 @@ namespace sb {
 std::unique_ptr<ResumeSession> start_resume(HostContext& context) {
   if (!context.options.resume_file.has_value()) return nullptr;
   const std::string name = context.program.name;
-  const RecordView record = context.instance.match_record();
+  const RecordView record = context.record;
   if (record.fields.empty()) {
     context.notices.note(name + ": keeps no match record; --resume saves nothing");
     return nullptr;
@@ -17,7 +17,7 @@ std::unique_ptr<ResumeSession> start_resume(HostContext& context) {
       std::make_unique<ResumeSession>(*context.options.resume_file, name, record, context.platform,
                                       context.snapshots, std::time(nullptr));
   for (const std::string& note : session->notes()) context.notices.note(name + ": " + note);
-  session->attach(context.definition);
+  context.start_hook = session.get();
   return session;
 }
 

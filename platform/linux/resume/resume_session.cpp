@@ -18,16 +18,7 @@ ResumeSession::ResumeSession(std::filesystem::path file, std::string program, Re
   }
 }
 
-void ResumeSession::attach(ProgramDefinition& definition) {
-  definition.after_start_values = &ResumeSession::after_start_values;
-  definition.host_context = this;
-}
-
-void ResumeSession::after_start_values(void* session) {
-  static_cast<ResumeSession*>(session)->start();
-}
-
-void ResumeSession::start() {
+void ResumeSession::after_start_values() {
   std::lock_guard<std::mutex> guard(mutex_);
   if (finished_) return;
   if (decision_.resume_values.has_value()) {

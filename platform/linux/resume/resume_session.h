@@ -1,7 +1,7 @@
 #pragma once
 // The match file of one program run (--resume FILE), from the first look at the file to the
 // last save. The host creates it before it draws anything and shows notes() on the terminal,
-// attaches it to the program's definition, and calls finish when the program has ended.
+// runs it as the program's start hook, and calls finish when the program has ended.
 
 #include <ctime>
 #include <filesystem>
@@ -20,7 +20,7 @@
 
 namespace sb {
 
-class ResumeSession {
+class ResumeSession final : public StartHook {
  public:
   // Reads and checks FILE now; a refused file is set aside at once.
   ResumeSession(std::filesystem::path file, std::string program, RecordView record,
@@ -30,9 +30,9 @@ class ResumeSession {
   const std::vector<std::string>& notes() const { return decision_.notes; }
   bool resumes() const { return decision_.resume_values.has_value(); }
 
-  // Sets the program's after-start hook: the saved record is put back (clock stopped, notice on
-  // the console) and the saver starts, before the tick is installed.
-  void attach(ProgramDefinition& definition);
+  // The program's start hook: the saved record is put back (clock stopped, notice on the
+  // console) and the saver starts, before the tick is installed.
+  void after_start_values() override;
 
   // After the program has ended: the last save, marked ended when the match was ended with "x".
   // Returns the saver's report, empty when the saver never started. A signal may end the
@@ -40,9 +40,6 @@ class ResumeSession {
   std::optional<SaverReport> finish(bool match_ended);
 
  private:
-  static void after_start_values(void* session);
-  void start();
-
   std::filesystem::path file_;
   std::string program_;
   RecordView record_;

@@ -5,7 +5,7 @@
 
 #include "board/board_layout.h"
 #include "board/segments.h"
-#include "board/virtual_board.h"
+#include "board/face_text.h"
 #include "web/json_text.h"
 
 namespace sb::web {

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sb-feed-simulated-match --log FILE [--program NAME] [--seed N]\n");
     return 2;
   }
-  const sb::ProgramInfo* info = sb::find_program(options.program);
+  const sb::ProgramInfo* info = sb::find_program(options.program.c_str());
   if (info == nullptr) {
     std::fprintf(stderr, "sb-feed-simulated-match: no program %s\n", options.program.c_str());
     return 2;

@@ -116,7 +116,7 @@ void print(const char* name, double value, const char* unit) {
 
 int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
-  const sb::ProgramInfo* info = sb::find_program(options.program);
+  const sb::ProgramInfo* info = sb::find_program(options.program.c_str());
   if (info == nullptr) {
     std::fprintf(stderr, "no program '%s'\n", options.program.c_str());
     return 2;

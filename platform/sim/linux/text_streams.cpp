@@ -1,0 +1,42 @@
+#include "text_streams.h"
+
+namespace sb {
+
+bool MemoryLines::next_line(Text& line) {
+  if (at_ >= text_.size()) return false;
+  size_t end = text_.find('\n', at_);
+  if (end == std::string::npos) end = text_.size();
+  line = Text(text_.data() + at_, end - at_);
+  at_ = end + 1;
+  return true;
+}
+
+SimulationResult simulate(std::string_view program, std::string script, SimulatorOptions options) {
+  SimulationResult result;
+  const ProgramInfo* info = find_program(std::string(program).c_str());
+  if (info == nullptr) {
+    result.status = simulation_bad_input;
+    result.errors = "unknown program \"" + std::string(program) +
+                    "\"; the programs are: " + program_names() + "\n";
+    return result;
+  }
+  Simulator simulator(*info, options);
+  MemoryLines lines(std::move(script));
+  StringSink trace;
+  StringSink errors;
+  result.status = simulator.run(lines, trace, errors);
+  result.trace = trace.text();
+  result.errors = errors.text();
+  return result;
+}
+
+std::string program_names() {
+  std::string names;
+  for (const ProgramInfo& program : program_catalogue()) {
+    if (!names.empty()) names += ", ";
+    names += program.name;
+  }
+  return names;
+}
+
+}  // namespace sb
