@@ -7,6 +7,7 @@
 #include "boardlink/line_properties.h"
 #include "console/key_dispatch.h"
 #include "console/screen_mask.h"
+#include "countup/countup_state.h"
 #include "runtime/program.h"
 
 namespace sb {
@@ -33,6 +34,7 @@ struct CountupEdition {
   int16_t start_limit_minutes;
   bool has_horn_enabled;  // horn_enabled exists and the console shows its notice
   KeyBindings keys;
+  const CountupFields* record_fields;  // the fields of the record this edition has
 };
 
 inline constexpr uint8_t match_slots_with_horn = 12;
@@ -68,6 +70,7 @@ inline constexpr CountupEdition countup_console_edition{
     .start_limit_minutes = 30,
     .has_horn_enabled = false,
     .keys = edition_bindings(countup_horn_keys, {}),
+    .record_fields = &countup_console_fields,
 };
 
 inline constexpr CountupEdition countup_horn_console_edition{
@@ -85,6 +88,7 @@ inline constexpr CountupEdition countup_horn_console_edition{
     .start_limit_minutes = 20,
     .has_horn_enabled = true,
     .keys = edition_bindings(countup_horn_enable_keys, {}),
+    .record_fields = &countup_horn_console_fields,
 };
 
 // The 11-position board takes the same glyph coding and dots as the others.
@@ -103,6 +107,7 @@ inline constexpr CountupEdition countup_11_console_edition{
     .start_limit_minutes = 20,
     .has_horn_enabled = true,
     .keys = edition_bindings(countup_11_keys, {}),
+    .record_fields = &countup_11_console_fields,
 };
 
 }  // namespace sb

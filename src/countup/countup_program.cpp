@@ -11,7 +11,6 @@ void CountupProgram::bind(const CountupEdition& bound_edition, Platform& bound_p
   edition = &bound_edition;
   platform = &bound_platform;
   bind_board_link(link, bound_platform, bound_edition.lines);
-  fields = countup_record_fields(bound_edition);
 }
 
 void CountupProgram::draw_console() {

@@ -24,7 +24,7 @@ class CountupProgram final : public ConsoleProgram {
   void store_start_values() override;
   void tick() override;
   void dispatch_key(uint8_t& last_key) override;
-  RecordView match_record() override { return {&state, fields.list()}; }
+  RecordView match_record() override { return {&state, countup_record_fields(*edition)}; }
 
   // Performs a command read in the key loop: an entry dialog or the "i" rule, or perform's.
   void perform_key_command(Command command, uint8_t& last_key);
@@ -37,7 +37,6 @@ class CountupProgram final : public ConsoleProgram {
   Platform* platform = nullptr;
   CountupState state;
   BoardLink link;
-  CountupFields fields;
 };
 
 }  // namespace sb

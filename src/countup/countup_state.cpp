@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "countup/countup_edition.h"
+
 namespace sb {
 namespace {
 
@@ -44,7 +46,7 @@ constexpr FieldRow field_rows[] = {
 
 static_assert(std::size(field_rows) == countup_field_count);
 
-bool has(const CountupEdition& edition, Presence presence) {
+constexpr bool has(const CountupEdition& edition, Presence presence) {
   switch (presence) {
     case Presence::every_edition: return true;
     case Presence::with_keypad: return edition.keypad != KeypadPlacement::none;
@@ -55,7 +57,19 @@ bool has(const CountupEdition& edition, Presence presence) {
   return false;
 }
 
+constexpr CountupFields fields_of(const CountupEdition& edition) {
+  CountupFields fields;
+  for (const FieldRow& row : field_rows) {
+    if (has(edition, row.presence)) fields.fields[fields.count++] = row.field;
+  }
+  return fields;
+}
+
 }  // namespace
+
+constinit const CountupFields countup_console_fields = fields_of(countup_console_edition);
+constinit const CountupFields countup_horn_console_fields = fields_of(countup_horn_console_edition);
+constinit const CountupFields countup_11_console_fields = fields_of(countup_11_console_edition);
 
 void store_countup_start_values(CountupState& state, const CountupEdition& edition) {
   state = CountupState{};
@@ -65,12 +79,8 @@ void store_countup_start_values(CountupState& state, const CountupEdition& editi
   if (edition.has_horn_enabled) state.horn_enabled = 1;
 }
 
-CountupFields countup_record_fields(const CountupEdition& edition) {
-  CountupFields fields;
-  for (const FieldRow& row : field_rows) {
-    if (has(edition, row.presence)) fields.fields[fields.count++] = row.field;
-  }
-  return fields;
+std::span<const RecordField> countup_record_fields(const CountupEdition& edition) {
+  return edition.record_fields->list();
 }
 
 }  // namespace sb

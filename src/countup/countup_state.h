@@ -7,11 +7,12 @@
 #include <span>
 
 #include "console/score_rules.h"
-#include "countup/countup_edition.h"
 #include "runtime/platform.h"
 #include "runtime/record_fields.h"
 
 namespace sb {
+
+struct CountupEdition;
 
 struct CountupState {
   uint8_t keypad_prev = 0;    // keypad byte of the previous scan
@@ -48,15 +49,20 @@ void store_countup_start_values(CountupState& state, const CountupEdition& editi
 // Room for the fields of every edition.
 inline constexpr uint8_t countup_field_count = 20;
 
-// The fields of the record that an edition has, in the record's order.
+// The fields of the record that an edition has, in the record's order: keypad_prev with a keypad,
+// horn_ticks with a horn slot, horn_line where the horn line is the auxiliary line, horn_enabled
+// with the horn switch. Each edition's list is a constant of its own.
 struct CountupFields {
   std::array<RecordField, countup_field_count> fields{};
   uint8_t count = 0;
-  std::span<const RecordField> list() const { return {fields.data(), count}; }
+  constexpr std::span<const RecordField> list() const { return {fields.data(), count}; }
 };
 
-// An edition lists the fields it has: keypad_prev with a keypad, horn_ticks with a horn slot,
-// horn_line where the horn line is the auxiliary line, horn_enabled with the horn switch.
-CountupFields countup_record_fields(const CountupEdition& edition);
+extern const CountupFields countup_console_fields;
+extern const CountupFields countup_horn_console_fields;
+extern const CountupFields countup_11_console_fields;
+
+// The edition's list.
+std::span<const RecordField> countup_record_fields(const CountupEdition& edition);
 
 }  // namespace sb

@@ -52,7 +52,7 @@ TEST(CountupRecordFields, EachEditionNamesItsOwnFieldsInOrder) {
   };
   for (const EditionFields& c : cases) {
     SCOPED_TRACE(c.edition->name);
-    expect_fields_reach_their_members<CountupState>(countup_record_fields(*c.edition).list(),
+    expect_fields_reach_their_members<CountupState>(countup_record_fields(*c.edition),
                                                     c.members);
   }
 }
@@ -62,7 +62,7 @@ TEST(CountupRecordFields, HoldTheStartValuesInTheirRanges) {
        {&countup_console_edition, &countup_horn_console_edition, &countup_11_console_edition}) {
     CountupState state;
     store_countup_start_values(state, *edition);
-    for (const RecordField& field : countup_record_fields(*edition).list()) {
+    for (const RecordField& field : countup_record_fields(*edition)) {
       const int32_t value = read_field(&state, field);
       EXPECT_GE(value, field.min) << edition->name << ": " << field.name;
       EXPECT_LE(value, field.max) << edition->name << ": " << field.name;

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "broker_fixture.h"
-#include "countup/record_layout.h"
+#include "countup/countup_edition.h"
 #include "feed/match_watcher.h"
 #include "feed/mqtt_link.h"
 #include "snapshot_builder.h"
@@ -23,7 +23,7 @@ using test::Broker;
 using test::Received;
 using test::Subscriber;
 
-const std::span<const RecordField> fields = countup_fields::countup_console_fields;
+const std::span<const RecordField> fields = countup_record_fields(countup_console_edition);
 
 // What the link says while it is down, as the operator's notice line would show it.
 class Problems {

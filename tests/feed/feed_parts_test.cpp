@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "countdown/countdown_state.h"
-#include "countup/record_layout.h"
+#include "countup/countup_edition.h"
 #include "feed/credentials.h"
 #include "feed/event_detector.h"
 #include "feed/event_line.h"
@@ -162,7 +162,7 @@ void check_cases(std::span<const RecordField> fields, const std::vector<EventCas
 TEST(EventDetector, CountUpEvents) {
   const Changes half = {{"period", 1}, {"limit_minutes", 30}, {"minutes", 12}, {"seconds", 30},
                         {"hundredths", 40}};
-  check_cases(countup_fields::countup_horn_console_fields,
+  check_cases(countup_record_fields(countup_horn_console_edition),
               {
                   {"nothing", half, {}, 1, {}},
                   {"a point", half, {{"home_score", 1}}, 1, {"points:home,1"}},
@@ -228,13 +228,13 @@ TEST(EventDetector, CountdownEvents) {
 }
 
 TEST(EventLine, CarriesTheMatchAsItStandsAfterTheEvent) {
-  test::SnapshotBuilder builder(countup_fields::countup_console_fields);
+  test::SnapshotBuilder builder(countup_record_fields(countup_console_edition));
   const TickSnapshot match =
       builder.next({{"period", 2}, {"minutes", 3}, {"seconds", 7}, {"home_score", 14}, {"guest_score", 9}}, 812);
   const auto wall = std::chrono::system_clock::time_point(std::chrono::milliseconds(1797768723123));
   const std::string line =
       event_line(MatchEvent{"points", {}}.with("team", "home").with("change", 2), {7, wall},
-                 match_fields_of(countup_fields::countup_console_fields), match);
+                 match_fields_of(countup_record_fields(countup_console_edition)), match);
   EXPECT_EQ(line,
             "{\"seq\":7,\"kind\":\"points\",\"team\":\"home\",\"change\":2,\"tick\":812,"
             "\"wall\":\"2026-12-20T12:12:03.123Z\",\"period\":2,\"clock\":\"03:07\",\"played\":187,"
