@@ -183,8 +183,8 @@ int main(int argc, char** argv) {
   {
     sb::CpuLatencyHold hold;
     if (options.hold_cpu_latency) {
-      if (const std::string error = hold.hold(); !error.empty()) {
-        std::fprintf(stderr, "sb-bench-tick-timing: %s\n", error.c_str());
+      if (const sb::Outcome<> held = hold.hold(); !held.ok()) {
+        std::fprintf(stderr, "sb-bench-tick-timing: %s\n", held.failure().c_str());
       }
     }
     latency_held = hold.held();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace sb {
 
@@ -13,8 +14,8 @@ CpuLatencyHold::~CpuLatencyHold() {
   if (fd_ >= 0) close(fd_);
 }
 
-std::string CpuLatencyHold::hold(const char* device) {
-  if (fd_ >= 0) return {};
+Outcome<> CpuLatencyHold::hold(const char* device) {
+  if (fd_ >= 0) return Done{};
   const int fd = open(device, O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
@@ -22,17 +23,17 @@ std::string CpuLatencyHold::hold(const char* device) {
     if (error == EACCES || error == EPERM) {
       message += ". Holding the processors' wake-up latency needs root or write access to it.";
     }
-    return message;
+    return Outcome<>::failed(message);
   }
   // The request lasts as long as the file stays open.
   const int32_t microseconds = 0;
   if (write(fd, &microseconds, sizeof microseconds) != static_cast<ssize_t>(sizeof microseconds)) {
     const int error = errno;
     close(fd);
-    return std::string("cannot write ") + device + ": " + std::strerror(error);
+    return Outcome<>::failed(std::string("cannot write ") + device + ": " + std::strerror(error));
   }
   fd_ = fd;
-  return {};
+  return Done{};
 }
 
 }  // namespace sb

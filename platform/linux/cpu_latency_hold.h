@@ -4,7 +4,7 @@
 // states, so a tick that wakes one starts later by less. Costs power; the host holds it only
 // when asked to.
 
-#include <string>
+#include "outcome.h"
 
 namespace sb {
 
@@ -15,8 +15,8 @@ class CpuLatencyHold {
   CpuLatencyHold(const CpuLatencyHold&) = delete;
   CpuLatencyHold& operator=(const CpuLatencyHold&) = delete;
 
-  // Makes the request; on failure returns what went wrong and how to fix it, and holds nothing.
-  std::string hold(const char* device = "/dev/cpu_dma_latency");
+  // Makes the request; on failure holds nothing.
+  Outcome<> hold(const char* device = "/dev/cpu_dma_latency");
   bool held() const { return fd_ >= 0; }
 
  private:

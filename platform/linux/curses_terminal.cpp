@@ -86,10 +86,9 @@ CursesTerminal::CursesTerminal(CursesLayout layout, CursesSources sources, KeyQu
 
 CursesTerminal::~CursesTerminal() { stop(std::chrono::milliseconds(2000)); }
 
-bool CursesTerminal::start(std::string& error) {
+Outcome<> CursesTerminal::start() {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-    error = "standard input and output must be a terminal";
-    return false;
+    return Outcome<>::failed("standard input and output must be a terminal");
   }
   have_saved_modes_ = tcgetattr(STDIN_FILENO, &saved_modes_) == 0;
   thread_ = std::thread([this] { run(); });
@@ -98,10 +97,9 @@ bool CursesTerminal::start(std::string& error) {
   if (state_ == State::failed) {
     guard.unlock();
     thread_.join();
-    error = start_error_;
-    return false;
+    return Outcome<>::failed(start_error_);
   }
-  return true;
+  return Done{};
 }
 
 bool CursesTerminal::stop(std::chrono::milliseconds patience) {

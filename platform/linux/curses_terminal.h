@@ -52,7 +52,7 @@ class CursesTerminal final : public Terminal {
   CursesTerminal(CursesLayout layout, CursesSources sources, KeyQueue& keys, TerminalLost lost);
   ~CursesTerminal() override;
 
-  bool start(std::string& error) override;
+  Outcome<> start() override;
   bool stop(std::chrono::milliseconds patience) override;
 
   // Sounds the terminal bell at the next pass of the terminal thread; callable from any thread.

@@ -13,14 +13,11 @@
 #include "cpu_latency_hold.h"
 #include "curses_terminal.h"
 #include "end_signals.h"
-#include "feed/feed_feature.h"
-#include "feed/feed_session.h"
 #include "host_context.h"
+#include "host_features.h"
 #include "host_notices.h"
 #include "host_snapshot.h"
 #include "raw_key_terminal.h"
-#include "resume/resume_feature.h"
-#include "web/web_feature.h"
 
 #ifndef SB_VERSION
 #define SB_VERSION "0"
@@ -65,8 +62,8 @@ class BoardDrawing {
 };
 
 std::string board_label(const HostOptions& options) {
-  if (options.port == "virtual") return "Virtual board:";
-  return "Board, as sent to " + options.port + ":";
+  if (options.port.kind == PortChoice::Kind::virtual_board) return "Virtual board:";
+  return "Board, as sent to " + options.port.text + ":";
 }
 
 PortExitWrites exit_writes_of(const FrameProperties& properties) {
@@ -98,20 +95,15 @@ class LinuxHost {
         context_{info_, program_.match_record(), platform_, snapshots_, options_, notices_} {}
 
   int run() {
-    // ---- Host features start here, one call each, before the terminal is taken. ----
-    resume_ = start_resume(context_);
-    web_ = start_web_view(context_);
-    feed_ = start_feed(context_);
+    // ---- Host features start here, before the terminal is taken. ----
+    features_.start(context_);
 
-    std::string error;
     terminal_ = make_terminal();
-    if (!terminal_->start(error)) {
+    if (const Outcome<> started = terminal_->start(); !started.ok()) {
       // ---- ... and stop here when the terminal could not be taken. ----
-      stop_feed(feed_, context_);
-      stop_web_view(web_);
-      stop_resume(resume_, context_);
+      features_.stop(context_);
       platform_.close_port(nullptr);  // nothing was written; the claim is given back
-      std::fprintf(stderr, "%s: %s\n", info_.name, error.c_str());
+      std::fprintf(stderr, "%s: %s\n", info_.name, started.failure().c_str());
       return exit_terminal_failed;
     }
     platform_.set_after_tick([this] { after_tick(); });
@@ -173,9 +165,7 @@ class LinuxHost {
     snapshots_.publish(last);
 
     // ---- Host features stop here, one call each, in the reverse order of their start. ----
-    stop_feed(feed_, context_);
-    stop_web_view(web_);
-    stop_resume(resume_, context_);
+    features_.stop(context_);
 
     bell_target_->store(nullptr);
     terminal_->stop(terminal_patience);
@@ -200,9 +190,7 @@ class LinuxHost {
   BoardDrawing drawing_;
   HostContext context_;
   std::unique_ptr<Terminal> terminal_;
-  std::unique_ptr<ResumeSession> resume_;
-  std::unique_ptr<web::WebView> web_;
-  std::unique_ptr<FeedSession> feed_;
+  HostFeatures features_;
   std::atomic<bool> ending_{false};
 };
 
@@ -223,7 +211,7 @@ int run_linux_host(const char* program_name, int argc, char** argv) {
       std::printf("%s %s\n", info->name, SB_VERSION);
       return 0;
     case HostAction::refuse:
-      std::fprintf(stderr, "%s: %s\n", info->name, parsed.error.c_str());
+      std::fprintf(stderr, "%s: %s\n", info->name, parsed.failure.c_str());
       std::fputs(host_usage(info->name, info->summary).c_str(), stderr);
       return exit_usage;
     case HostAction::run:
@@ -233,27 +221,25 @@ int run_linux_host(const char* program_name, int argc, char** argv) {
   EndSignals signals;
 
   std::unique_ptr<PortBackend> port;
-  if (parsed.options.port != "virtual") {
-    PortOpenResult opened = open_hardware_port(parsed.options.port);
-    if (!opened.backend) return refuse(std::string(info->name) + ": " + opened.error);
-    port = std::move(opened.backend);
+  if (parsed.options.port.kind != PortChoice::Kind::virtual_board) {
+    OpenedPort opened = open_hardware_port(parsed.options.port);
+    if (!opened.ok()) return refuse(std::string(info->name) + ": " + opened.failure());
+    port = std::move(opened.value());
   }
   // Held until the process ends.
   CpuLatencyHold latency_hold;
   if (parsed.options.hold_cpu_latency) {
-    if (std::string error = latency_hold.hold(); !error.empty()) {
-      return refuse(std::string(info->name) + ": " + error);
+    if (const Outcome<> held = latency_hold.hold(); !held.ok()) {
+      return refuse(std::string(info->name) + ": " + held.failure());
     }
   }
   // The bell speaker rings through the terminal thread, which exists only later.
   auto bell_target = std::make_shared<std::atomic<CursesTerminal*>>(nullptr);
-  SpeakerOpenResult speaker = open_speaker(parsed.options.speaker, [bell_target] {
+  OpenedSpeaker speaker = open_speaker(parsed.options.speaker, [bell_target] {
     if (CursesTerminal* terminal = bell_target->load()) terminal->ring_bell();
   });
-  if (!speaker.speaker && parsed.options.speaker != "none") {
-    return refuse(std::string(info->name) + ": " + speaker.error);
-  }
-  LinuxHost host(*info, parsed.options, signals, std::move(port), std::move(speaker.speaker),
+  if (!speaker.ok()) return refuse(std::string(info->name) + ": " + speaker.failure());
+  LinuxHost host(*info, parsed.options, signals, std::move(port), std::move(speaker.value()),
                  bell_target);
   const int status = host.run();
   // Every way out ends here or in the signal thread's _exit: the threads that are left (the

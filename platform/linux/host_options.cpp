@@ -1,13 +1,12 @@
 #include "host_options.h"
 
-#include <array>
+#include <algorithm>
 #include <charconv>
+
+#include "speaker_names.h"
 
 namespace sb {
 namespace {
-
-constexpr std::array<std::string_view, 5> speaker_choices = {"auto", "pcspkr", "alsa", "bell",
-                                                             "none"};
 
 bool parse_number(std::string_view text, int base, uint32_t& value) {
   if (text.empty()) return false;
@@ -16,36 +15,26 @@ bool parse_number(std::string_view text, int base, uint32_t& value) {
   return error == std::errc() && last == end;
 }
 
-// Only the form is checked here; whether the device opens is found out when it is opened.
-std::string port_error(std::string_view spec) {
-  if (spec == "virtual") return {};
-  if (spec.starts_with("ppdev:")) {
-    if (spec.size() > 6 && spec[6] == '/') return {};
-    return "--port ppdev: needs a device path, for example ppdev:/dev/parport0";
+// The first option given whose feature this build does not have, in the words of a refusal.
+std::string built_out_option([[maybe_unused]] const HostOptions& options) {
+#if !SB_HAS_RESUME
+  if (options.resume_file) return "--resume: this build has no match file (built with SB_RESUME=OFF)";
+#endif
+#if !SB_HAS_WEB_VIEW
+  if (options.web) return "--web: this build has no web view (built with SB_WEB_VIEW=OFF)";
+#endif
+#if !SB_HAS_FEED
+  if (options.feed || options.log_file) {
+    return "--feed and --log: this build has no match feed (built with SB_FEED=OFF)";
   }
-  if (spec.starts_with("io:")) {
-    std::string_view number = spec.substr(3);
-    uint32_t address = 0;
-    if (number.starts_with("0x") && parse_number(number.substr(2), 16, address) && address > 0 &&
-        address <= 0xFFFD) {
-      return {};
-    }
-    return "--port io: needs a hexadecimal base address, for example io:0x378";
-  }
-  return "unknown port '" + std::string(spec) + "': use virtual, ppdev:/dev/parportN or io:0xNNN";
-}
-
-std::string speaker_error(std::string_view choice) {
-  for (std::string_view known : speaker_choices) {
-    if (choice == known) return {};
-  }
-  return "unknown speaker '" + std::string(choice) + "': use auto, pcspkr, alsa, bell or none";
+#endif
+  return {};
 }
 
 ParsedCommandLine refuse(std::string message) {
   ParsedCommandLine parsed;
   parsed.action = HostAction::refuse;
-  parsed.error = std::move(message);
+  parsed.failure = std::move(message);
   return parsed;
 }
 
@@ -113,10 +102,14 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
       value = args[++i];
     }
     if (name == "--port") {
-      if (std::string error = port_error(*value); !error.empty()) return refuse(error);
-      parsed.options.port = std::string(*value);
+      Outcome<PortChoice> port = parse_port_choice(*value);
+      if (!port.ok()) return refuse("--port " + port.failure());
+      parsed.options.port = port.value();
     } else if (name == "--speaker") {
-      if (std::string error = speaker_error(*value); !error.empty()) return refuse(error);
+      if (std::find(speaker_choices.begin(), speaker_choices.end(), *value) ==
+          speaker_choices.end()) {
+        return refuse("--speaker " + unknown_speaker(*value));
+      }
       parsed.options.speaker = std::string(*value);
     } else if (name == "--resume") {
       if (value->empty()) return refuse("--resume needs a file name");
@@ -139,6 +132,9 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
       }
     }
   }
+  if (const std::string absent = built_out_option(parsed.options); !absent.empty()) {
+    return refuse(absent);
+  }
   if ((parsed.options.feed_credentials || parsed.options.feed_ca) && !parsed.options.feed) {
     return refuse("--feed-credentials and --feed-ca go with --feed");
   }
@@ -157,17 +153,23 @@ std::string host_usage(std::string_view program, std::string_view summary) {
       "Host options:\n"
       "  --port virtual            the virtual board, drawn below the console (default)\n"
       "  --port ppdev:/dev/parportN  a parallel port through the kernel's ppdev driver\n"
-      "  --port io:0xNNN           a parallel port by direct I/O (root, legacy hardware)\n"
+      "  --port io:BASE            a parallel port by direct I/O at BASE, as 0x378 or 888 (root)\n"
       "  --speaker CHOICE          auto (default), pcspkr, alsa, bell or none\n"
       "  --show-board              always draw the board; the terminal then needs its rows too\n"
       "  --hold-cpu-latency        keep the processors awake for ticks on time (root; more power)\n"
+#if SB_HAS_RESUME
       "  --resume FILE             keep the match in FILE and resume it at the next start\n"
+#endif
+#if SB_HAS_WEB_VIEW
       "  --web ADDRESS:PORT        serve a read-only view of the board and the match\n"
+#endif
+#if SB_HAS_FEED
       "  --feed mqtt://HOST[:PORT]/PREFIX  publish the match to an MQTT broker (mqtts:// for TLS)\n"
       "  --feed-credentials FILE   the broker account: lines \"username NAME\", \"password SECRET\";\n"
       "                            the file must be readable by its owner alone\n"
       "  --feed-ca FILE            the CA certificate that signed an mqtts:// broker's\n"
       "  --log FILE                append every match event to FILE, one JSON line each\n"
+#endif
       "  --help                    show this text and exit\n"
       "  --version                 show the version and exit\n"
       "\n"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "feed/feed_address.h"
+#include "port_choice.h"
 
 namespace sb {
 
@@ -19,7 +20,7 @@ struct WebAddress {
 };
 
 struct HostOptions {
-  std::string port = "virtual";  // "virtual", "ppdev:/dev/parportN" or "io:0xNNN"
+  PortChoice port;               // the virtual board unless --port names a hardware port
   std::string speaker = "auto";  // "auto", "pcspkr", "alsa", "bell" or "none"
   bool show_board = false;       // draw the board below the console even where it needs more rows
   bool hold_cpu_latency = false;  // keep the processors out of deep sleep while the program runs
@@ -36,7 +37,7 @@ enum class HostAction : uint8_t { run, help, version, refuse };
 struct ParsedCommandLine {
   HostAction action = HostAction::run;
   HostOptions options;
-  std::string error;  // for refuse: what is wrong, in one line
+  std::string failure;  // for refuse: what is wrong, in one line
 };
 
 // args excludes the program name. Both "--name value" and "--name=value" are accepted.

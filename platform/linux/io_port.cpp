@@ -1,7 +1,6 @@
 #include "io_port.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -18,8 +17,6 @@ namespace {
 constexpr uint16_t register_count = 3;  // data, status, control
 constexpr uint16_t status_offset = 1;
 constexpr uint16_t control_offset = 2;
-constexpr unsigned lowest_base = 0x100;
-constexpr unsigned highest_base = 0xFFFC;
 
 class SystemIoCalls final : public IoCalls {
  public:
@@ -84,35 +81,11 @@ IoCalls& system_io_calls() {
   return calls;
 }
 
-IoBaseParse parse_io_base(std::string_view text) {
-  const std::string shown = "io:" + std::string(text);
-  std::string_view digits = text;
-  int radix = 10;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    digits.remove_prefix(2);
-    radix = 16;
+OpenedPort open_io_port(uint16_t base, IoCalls& calls) {
+  if (const int result = calls.set_access(base, register_count, true); result < 0) {
+    return OpenedPort::failed(access_failure(base, -result));
   }
-  unsigned value = 0;
-  const char* const end = digits.data() + digits.size();
-  const auto [stop, error] = std::from_chars(digits.data(), end, value, radix);
-  if (digits.empty() || error == std::errc::invalid_argument || stop != end) {
-    return {0, shown + ": the port base must be a number, hex as 0x378 or decimal as 888."};
-  }
-  if (error == std::errc::result_out_of_range || value < lowest_base || value > highest_base ||
-      value % 4 != 0) {
-    return {0, shown + ": not a plausible parallel port base. Give the port's base address, a "
-                       "multiple of 4 from 0x100 to 0xFFFC, such as 0x378 (see /proc/ioports)."};
-  }
-  return {static_cast<uint16_t>(value), {}};
-}
-
-PortOpenResult open_io_port(std::string_view base_text, IoCalls& calls) {
-  const IoBaseParse parsed = parse_io_base(base_text);
-  if (!parsed.error.empty()) return {nullptr, parsed.error};
-  if (const int result = calls.set_access(parsed.base, register_count, true); result < 0) {
-    return {nullptr, access_failure(parsed.base, -result)};
-  }
-  return {std::make_unique<IoPort>(calls, parsed.base), {}};
+  return OpenedPort(std::make_unique<IoPort>(calls, base));
 }
 
 }  // namespace sb

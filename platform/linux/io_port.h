@@ -4,8 +4,6 @@
 // (data), base + 1 (status) and base + 2 (control). For legacy hardware without ppdev.
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "port_backend.h"
 
@@ -23,16 +21,8 @@ class IoCalls {
 
 IoCalls& system_io_calls();
 
-struct IoBaseParse {
-  uint16_t base = 0;
-  std::string error;  // empty when the text named a plausible base
-};
-
-// "0x378" (hex) or "888" (decimal): a parallel port base is a multiple of 4 from 0x100 to
-// 0xFFFC, which keeps the system board's own registers below 0x100 out of reach.
-IoBaseParse parse_io_base(std::string_view text);
-
-// Opens the registers at the base the text names. The calls object must outlive the back end.
-PortOpenResult open_io_port(std::string_view base_text, IoCalls& calls = system_io_calls());
+// Opens the registers at the base (one parse_port_choice accepted). The calls object must outlive
+// the back end.
+OpenedPort open_io_port(uint16_t base, IoCalls& calls = system_io_calls());
 
 }  // namespace sb

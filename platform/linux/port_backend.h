@@ -4,8 +4,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <string_view>
+
+#include "outcome.h"
+#include "port_choice.h"
 
 namespace sb {
 
@@ -17,17 +18,14 @@ class PortBackend {
   virtual uint8_t read_status() = 0;
 };
 
-struct PortOpenResult {
-  std::unique_ptr<PortBackend> backend;
-  std::string error;
-};
+using OpenedPort = Outcome<std::unique_ptr<PortBackend>>;
 
-// "ppdev:/dev/parportN" or "io:0x378"; error says what failed and how to fix it.
-PortOpenResult open_hardware_port(std::string_view port_option);
+// The ppdev or direct I/O port of the choice; the failure says what failed and how to fix it.
+OpenedPort open_hardware_port(const PortChoice& choice);
 
 // The same with the system calls of each back end given, so a test can pass fakes.
 class PpdevCalls;
 class IoCalls;
-PortOpenResult open_hardware_port(std::string_view port_option, PpdevCalls& ppdev, IoCalls& io);
+OpenedPort open_hardware_port(const PortChoice& choice, PpdevCalls& ppdev, IoCalls& io);
 
 }  // namespace sb

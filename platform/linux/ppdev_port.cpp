@@ -97,21 +97,21 @@ PpdevCalls& system_ppdev_calls() {
   return calls;
 }
 
-PortOpenResult open_ppdev_port(std::string_view device_path, PpdevCalls& calls) {
+OpenedPort open_ppdev_port(std::string_view device_path, PpdevCalls& calls) {
   const std::string path(device_path);
   const int fd = calls.open_device(path.c_str());
-  if (fd < 0) return {nullptr, open_failure(path, -fd)};
+  if (fd < 0) return OpenedPort::failed(open_failure(path, -fd));
   // Exclusive access has to be asked for before the first claim; the claim then fails at once
   // instead of sharing the lines with a printer driver.
   if (const int result = calls.control(fd, PPEXCL, nullptr); result < 0) {
     calls.close_device(fd);
-    return {nullptr, exclusive_failure(path, -result)};
+    return OpenedPort::failed(exclusive_failure(path, -result));
   }
   if (const int result = calls.control(fd, PPCLAIM, nullptr); result < 0) {
     calls.close_device(fd);
-    return {nullptr, claim_failure(path, -result)};
+    return OpenedPort::failed(claim_failure(path, -result));
   }
-  return {std::make_unique<PpdevPort>(calls, fd), {}};
+  return OpenedPort(std::make_unique<PpdevPort>(calls, fd));
 }
 
 }  // namespace sb

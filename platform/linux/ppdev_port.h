@@ -23,7 +23,6 @@ class PpdevCalls {
 PpdevCalls& system_ppdev_calls();
 
 // Opens and claims the port at device_path. The calls object must outlive the back end.
-PortOpenResult open_ppdev_port(std::string_view device_path,
-                               PpdevCalls& calls = system_ppdev_calls());
+OpenedPort open_ppdev_port(std::string_view device_path, PpdevCalls& calls = system_ppdev_calls());
 
 }  // namespace sb

@@ -24,19 +24,17 @@ RawKeyTerminal::RawKeyTerminal(KeyQueue& keys, TerminalLost lost)
 
 RawKeyTerminal::~RawKeyTerminal() { stop(std::chrono::milliseconds(0)); }
 
-bool RawKeyTerminal::start(std::string& error) {
+Outcome<> RawKeyTerminal::start() {
   if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_modes_) != 0) {
-    error = "standard input must be a terminal";
-    return false;
+    return Outcome<>::failed("standard input must be a terminal");
   }
   const termios single = single_key_modes(saved_modes_);
   if (tcsetattr(STDIN_FILENO, TCSANOW, &single) != 0) {
-    error = "the terminal's modes cannot be set";
-    return false;
+    return Outcome<>::failed("the terminal's modes cannot be set");
   }
   started_ = true;
   thread_ = std::thread([this] { run(); });
-  return true;
+  return Done{};
 }
 
 bool RawKeyTerminal::stop(std::chrono::milliseconds) {

@@ -17,7 +17,7 @@ class RawKeyTerminal final : public Terminal {
   RawKeyTerminal(KeyQueue& keys, TerminalLost lost);
   ~RawKeyTerminal() override;
 
-  bool start(std::string& error) override;
+  Outcome<> start() override;
   bool stop(std::chrono::milliseconds patience) override;
 
  private:

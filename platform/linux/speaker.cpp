@@ -7,31 +7,30 @@
 #include "speaker_bell.h"
 #include "speaker_choice.h"
 #include "speaker_none.h"
+#include "speaker_names.h"
 #include "speaker_pcspkr.h"
 
 namespace sb {
 
-SpeakerOpenResult choose_speaker(std::string_view choice,
+OpenedSpeaker choose_speaker(std::string_view choice,
                                  std::span<const SpeakerBackend> backends) {
   if (choice == "auto") {
     std::string failures;
     for (const SpeakerBackend& backend : backends) {
       if (!backend.tried_by_auto) continue;
-      SpeakerOpenResult opened = backend.open();
-      if (opened.speaker) return opened;
-      failures += "\n  " + std::string(backend.name) + ": " + opened.error;
+      OpenedSpeaker opened = backend.open();
+      if (opened.ok()) return opened;
+      failures += "\n  " + std::string(backend.name) + ": " + opened.failure();
     }
-    return {nullptr, "no speaker works:" + failures};
+    return OpenedSpeaker::failed("no speaker works:" + failures);
   }
-  std::string names;
   for (const SpeakerBackend& backend : backends) {
     if (backend.name == choice) return backend.open();
-    names += ", " + std::string(backend.name);
   }
-  return {nullptr, "unknown speaker \"" + std::string(choice) + "\": choose auto" + names + "."};
+  return OpenedSpeaker::failed(unknown_speaker(choice));
 }
 
-SpeakerOpenResult open_speaker(std::string_view choice, std::function<void()> ring_bell) {
+OpenedSpeaker open_speaker(std::string_view choice, std::function<void()> ring_bell) {
   const std::array<SpeakerBackend, 4> backends{{
       {"pcspkr", [] { return open_pcspkr_speaker(); }, true},
       {"alsa", [] { return open_alsa_speaker(); }, true},

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
+
+#include "outcome.h"
 
 namespace sb {
 
@@ -16,12 +17,10 @@ class Speaker {
   virtual void tone_off() = 0;
 };
 
-struct SpeakerOpenResult {
-  std::unique_ptr<Speaker> speaker;
-  std::string error;
-};
+using OpenedSpeaker = Outcome<std::unique_ptr<Speaker>>;
 
-// "auto" (first that works of pcspkr, alsa, bell), "pcspkr", "alsa", "bell", "none".
-SpeakerOpenResult open_speaker(std::string_view choice, std::function<void()> ring_bell);
+// One of speaker_choices (speaker_names.h): "auto" (first that works of pcspkr, alsa, bell),
+// "pcspkr", "alsa", "bell", "none".
+OpenedSpeaker open_speaker(std::string_view choice, std::function<void()> ring_bell);
 
 }  // namespace sb

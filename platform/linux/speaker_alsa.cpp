@@ -212,7 +212,7 @@ int start_at_first_chunk(snd_pcm_t* pcm) {
 
 }  // namespace
 
-SpeakerOpenResult open_alsa_speaker(const std::string& device) {
+OpenedSpeaker open_alsa_speaker(const std::string& device) {
   static std::once_flag quiet;
   std::call_once(quiet, [] { snd_lib_error_set_handler(silent_error_handler); });
 
@@ -222,7 +222,7 @@ SpeakerOpenResult open_alsa_speaker(const std::string& device) {
   if (const int error = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK,
                                      SND_PCM_NONBLOCK);
       error < 0) {
-    return {nullptr, failure(device, "open", error)};
+    return OpenedSpeaker::failed(failure(device, "open", error));
   }
   int error = snd_pcm_nonblock(pcm, 0);
   if (error >= 0) {
@@ -232,9 +232,9 @@ SpeakerOpenResult open_alsa_speaker(const std::string& device) {
   if (error >= 0) error = start_at_first_chunk(pcm);
   if (error < 0) {
     snd_pcm_close(pcm);
-    return {nullptr, failure(device, "set up", error)};
+    return OpenedSpeaker::failed(failure(device, "set up", error));
   }
-  return {std::make_unique<AlsaSpeaker>(pcm), {}};
+  return OpenedSpeaker(std::make_unique<AlsaSpeaker>(pcm));
 }
 
 }  // namespace sb

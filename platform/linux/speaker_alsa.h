@@ -11,6 +11,6 @@
 
 namespace sb {
 
-SpeakerOpenResult open_alsa_speaker(const std::string& device = "default");
+OpenedSpeaker open_alsa_speaker(const std::string& device = "default");
 
 }  // namespace sb

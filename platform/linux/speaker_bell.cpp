@@ -17,9 +17,9 @@ class BellSpeaker final : public Speaker {
 
 }  // namespace
 
-SpeakerOpenResult open_bell_speaker(std::function<void()> ring_bell) {
-  if (!ring_bell) return {nullptr, "no terminal bell to ring."};
-  return {std::make_unique<BellSpeaker>(std::move(ring_bell)), {}};
+OpenedSpeaker open_bell_speaker(std::function<void()> ring_bell) {
+  if (!ring_bell) return OpenedSpeaker::failed("no terminal bell to ring.");
+  return OpenedSpeaker(std::make_unique<BellSpeaker>(std::move(ring_bell)));
 }
 
 }  // namespace sb

@@ -8,6 +8,6 @@
 namespace sb {
 
 // ring_bell is called once for each tone_on; without one there is no bell to ring.
-SpeakerOpenResult open_bell_speaker(std::function<void()> ring_bell);
+OpenedSpeaker open_bell_speaker(std::function<void()> ring_bell);
 
 }  // namespace sb

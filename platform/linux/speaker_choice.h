@@ -12,11 +12,11 @@ namespace sb {
 
 struct SpeakerBackend {
   std::string_view name;
-  std::function<SpeakerOpenResult()> open;
+  std::function<OpenedSpeaker()> open;
   bool tried_by_auto;
 };
 
-SpeakerOpenResult choose_speaker(std::string_view choice,
+OpenedSpeaker choose_speaker(std::string_view choice,
                                  std::span<const SpeakerBackend> backends);
 
 }  // namespace sb

@@ -11,6 +11,6 @@ class SilentSpeaker final : public Speaker {
 
 }  // namespace
 
-SpeakerOpenResult open_silent_speaker() { return {std::make_unique<SilentSpeaker>(), {}}; }
+OpenedSpeaker open_silent_speaker() { return OpenedSpeaker(std::make_unique<SilentSpeaker>()); }
 
 }  // namespace sb

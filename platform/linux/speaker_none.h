@@ -5,6 +5,6 @@
 
 namespace sb {
 
-SpeakerOpenResult open_silent_speaker();
+OpenedSpeaker open_silent_speaker();
 
 }  // namespace sb

@@ -61,10 +61,10 @@ std::string open_failure(const std::string& path, int error) {
 
 }  // namespace
 
-SpeakerOpenResult open_pcspkr_speaker(const std::string& device_path) {
+OpenedSpeaker open_pcspkr_speaker(const std::string& device_path) {
   const int fd = ::open(device_path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return {nullptr, open_failure(device_path, errno)};
-  return {std::make_unique<PcspkrSpeaker>(fd), {}};
+  if (fd < 0) return OpenedSpeaker::failed(open_failure(device_path, errno));
+  return OpenedSpeaker(std::make_unique<PcspkrSpeaker>(fd));
 }
 
 }  // namespace sb

@@ -5,15 +5,16 @@
 
 #include <chrono>
 #include <functional>
-#include <string>
+
+#include "outcome.h"
 
 namespace sb {
 
 class Terminal {
  public:
   virtual ~Terminal() = default;
-  // Takes the terminal and starts the thread that owns it. False with error when it cannot.
-  virtual bool start(std::string& error) = 0;
+  // Takes the terminal and starts the thread that owns it.
+  virtual Outcome<> start() = 0;
   // Ends the thread and restores the terminal's modes. False when the thread did not end in
   // time (a terminal nobody reads can hold a write); the modes are then restored directly.
   virtual bool stop(std::chrono::milliseconds patience) = 0;

@@ -6,5 +6,5 @@ if(NOT TARGET sb_linux_devices)
 endif()
 foreach(test IN ITEMS test_ports_ppdev test_ports_io test_ports_spec
                       test_speaker_pcspkr test_speaker_alsa test_speaker_choice)
-  sb_add_test(${test} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp LIBS sb_linux_devices)
+  sb_add_test(${test} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp LIBS sb_linux_devices sb_linux_options)
 endforeach()

@@ -19,7 +19,7 @@ TEST(CpuLatencyHold, WritesAZeroRequestAndKeepsItWhileItLives) {
   close(fd);
   {
     CpuLatencyHold hold;
-    EXPECT_EQ(hold.hold(path), "");
+    EXPECT_TRUE(hold.hold(path).ok());
     EXPECT_TRUE(hold.held());
     std::ifstream written(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(written), {}};
@@ -30,7 +30,9 @@ TEST(CpuLatencyHold, WritesAZeroRequestAndKeepsItWhileItLives) {
 
 TEST(CpuLatencyHold, SaysWhatFailedAndHoldsNothing) {
   CpuLatencyHold hold;
-  const std::string error = hold.hold("/nonexistent/cpu_dma_latency");
+  const Outcome<> held = hold.hold("/nonexistent/cpu_dma_latency");
+  EXPECT_FALSE(held.ok());
+  const std::string& error = held.failure();
   EXPECT_NE(error.find("/nonexistent/cpu_dma_latency"), std::string::npos) << error;
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
   EXPECT_FALSE(hold.held());

@@ -29,8 +29,8 @@ class AcceptedCommandLine : public testing::TestWithParam<Accepted> {};
 TEST_P(AcceptedCommandLine, SetsTheOptions) {
   const Accepted& c = GetParam();
   const ParsedCommandLine parsed = parse_host_options(c.args);
-  ASSERT_EQ(parsed.action, HostAction::run) << parsed.error;
-  EXPECT_EQ(parsed.options.port, c.port);
+  ASSERT_EQ(parsed.action, HostAction::run) << parsed.failure;
+  EXPECT_EQ(parsed.options.port.text, c.port);
   EXPECT_EQ(parsed.options.speaker, c.speaker);
   EXPECT_EQ(parsed.options.show_board, c.show_board);
   EXPECT_EQ(parsed.options.resume_file.value_or(""), c.resume);
@@ -70,7 +70,7 @@ class RefusedCommandLine : public testing::TestWithParam<Refused> {};
 TEST_P(RefusedCommandLine, SaysWhatIsWrong) {
   const ParsedCommandLine parsed = parse_host_options(GetParam().args);
   EXPECT_EQ(parsed.action, HostAction::refuse);
-  EXPECT_NE(parsed.error.find(GetParam().error_part), std::string::npos) << parsed.error;
+  EXPECT_NE(parsed.failure.find(GetParam().error_part), std::string::npos) << parsed.failure;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,12 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{words({"-h"}), "unknown option '-h'"},
                     Refused{words({"countup"}), "unknown option 'countup'"},
                     Refused{words({"--port"}), "--port needs a value"},
-                    Refused{words({"--port", "lpt1"}), "unknown port 'lpt1'"},
-                    Refused{words({"--port", "ppdev:"}), "needs a device path"},
-                    Refused{words({"--port", "io:378"}), "hexadecimal base address"},
-                    Refused{words({"--port", "io:0x"}), "hexadecimal base address"},
-                    Refused{words({"--port", "io:0x12345"}), "hexadecimal base address"},
-                    Refused{words({"--speaker", "beeper"}), "unknown speaker 'beeper'"},
+                    Refused{words({"--port", "lpt1"}), "--port unknown port \"lpt1\""},
+                    Refused{words({"--port", "ppdev:"}), "by its full path"},
+                    Refused{words({"--port", "io:378"}), "not a plausible parallel port base"},
+                    Refused{words({"--port", "io:0x"}), "must be a number"},
+                    Refused{words({"--port", "io:0x12345"}), "not a plausible parallel port base"},
+                    Refused{words({"--speaker", "beeper"}), "unknown speaker \"beeper\""},
                     Refused{words({"--resume="}), "--resume needs a file name"},
                     Refused{words({"--web", ":"}), "--web needs ADDRESS:PORT"},
                     Refused{words({"--web", "80a"}), "--web needs ADDRESS:PORT"},
@@ -103,7 +103,7 @@ TEST(HostCommandLine, HelpAndVersionWinOverWhatFollows) {
 TEST(HostCommandLine, HoldsTheProcessorsAwakeOnlyWhenAsked) {
   EXPECT_FALSE(parse_host_options({}).options.hold_cpu_latency);
   const ParsedCommandLine parsed = parse_host_options(words({"--hold-cpu-latency", "--show-board"}));
-  ASSERT_EQ(parsed.action, HostAction::run) << parsed.error;
+  ASSERT_EQ(parsed.action, HostAction::run) << parsed.failure;
   EXPECT_TRUE(parsed.options.hold_cpu_latency);
   EXPECT_EQ(parse_host_options(words({"--hold-cpu-latency=1"})).action, HostAction::refuse);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "io_port.h"
+#include "port_choice.h"
 #include "port_backend.h"
 #include "ppdev_port.h"
 
@@ -37,13 +38,15 @@ class IoBaseText : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(IoBaseText, GivesTheBaseOrRefusesIt) {
   const ParseCase& c = GetParam();
-  const IoBaseParse parsed = parse_io_base(c.text);
+  const Outcome<PortChoice> parsed = parse_port_choice("io:" + std::string(c.text));
   if (c.base != 0) {
-    EXPECT_EQ(parsed.base, c.base);
-    EXPECT_EQ(parsed.error, "");
+    ASSERT_TRUE(parsed.ok()) << parsed.failure();
+    EXPECT_EQ(parsed.value().kind, PortChoice::Kind::io);
+    EXPECT_EQ(parsed.value().io_base, c.base);
   } else {
-    EXPECT_THAT(parsed.error, HasSubstr("io:" + std::string(c.text) + ":"));
-    EXPECT_THAT(parsed.error, HasSubstr("0x378")) << "the message shows a good example";
+    EXPECT_FALSE(parsed.ok());
+    EXPECT_THAT(parsed.failure(), HasSubstr("\"io:" + std::string(c.text) + "\""));
+    EXPECT_THAT(parsed.failure(), HasSubstr("0x378")) << "the message shows a good example";
   }
 }
 
@@ -93,12 +96,12 @@ class RecordingIo final : public IoCalls {
 TEST(IoPort, ReachesTheThreeRegistersAtTheBaseAndGivesThemBackAtTheEnd) {
   RecordingIo io;
   io.status = 0x5A;
-  PortOpenResult opened = open_io_port("0x278", io);
-  ASSERT_TRUE(opened.backend) << opened.error;
-  opened.backend->write_data(0x0A);
-  opened.backend->write_control(0xFF);
-  EXPECT_EQ(opened.backend->read_status(), 0x5A);
-  opened.backend.reset();
+  OpenedPort opened = open_io_port(0x278, io);
+  ASSERT_TRUE(opened.ok()) << opened.failure();
+  opened.value()->write_data(0x0A);
+  opened.value()->write_control(0xFF);
+  EXPECT_EQ(opened.value()->read_status(), 0x5A);
+  opened.value().reset();
   EXPECT_THAT(io.calls, ElementsAre("ioperm 278 3 on", "out 278 0A", "out 27A FF", "in 279",
                                     "ioperm 278 3 off"));
 }
@@ -114,11 +117,11 @@ class IoAccessFailure : public ::testing::TestWithParam<AccessFailureCase> {};
 TEST_P(IoAccessFailure, StopsWithAMessageThatSaysWhyAndWhatToUseInstead) {
   RecordingIo io;
   io.access_error = GetParam().error;
-  const PortOpenResult opened = open_io_port("0x378", io);
-  EXPECT_FALSE(opened.backend);
-  EXPECT_THAT(opened.error, HasSubstr("0x378"));
+  const OpenedPort opened = open_io_port(0x378, io);
+  EXPECT_FALSE(opened.ok());
+  EXPECT_THAT(opened.failure(), HasSubstr("0x378"));
   for (const std::string& part : GetParam().message_parts) {
-    EXPECT_THAT(opened.error, HasSubstr(part));
+    EXPECT_THAT(opened.failure(), HasSubstr(part));
   }
   EXPECT_THAT(io.calls, ElementsAre("ioperm 378 3 on")) << "nothing is written without access";
 }
@@ -133,14 +136,6 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.name);
     });
 
-TEST(IoPort, ARefusedBaseNeverAsksForAccess) {
-  RecordingIo io;
-  const PortOpenResult opened = open_io_port("0x60", io);
-  EXPECT_FALSE(opened.backend);
-  EXPECT_THAT(opened.error, HasSubstr("not a plausible parallel port base"));
-  EXPECT_TRUE(io.calls.empty());
-}
-
 class UntouchedPpdev final : public PpdevCalls {
  public:
   int touched = 0;
@@ -149,11 +144,11 @@ class UntouchedPpdev final : public PpdevCalls {
   void close_device(int) override { ++touched; }
 };
 
-TEST(IoPort, AnIoSpecOpensTheBaseAfterThePrefix) {
+TEST(IoPort, AnIoChoiceOpensItsBase) {
   RecordingIo io;
   UntouchedPpdev ppdev;
-  const PortOpenResult opened = open_hardware_port("io:888", ppdev, io);
-  ASSERT_TRUE(opened.backend) << opened.error;
+  const OpenedPort opened = open_hardware_port(parse_port_choice("io:888").value(), ppdev, io);
+  ASSERT_TRUE(opened.ok()) << opened.failure();
   EXPECT_THAT(io.calls, ElementsAre("ioperm 378 3 on"));
   EXPECT_EQ(ppdev.touched, 0);
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "port_backend.h"
+#include "port_choice.h"
 #include "ppdev_port.h"
 #include "io_port.h"
 
@@ -71,23 +72,23 @@ class RecordingPpdev final : public PpdevCalls {
 TEST(PpdevPort, ClaimsExclusivelyWritesEachByteAndReleasesAtTheEnd) {
   RecordingPpdev device;
   device.status = 0x87;
-  PortOpenResult opened = open_ppdev_port("/dev/parport0", device);
-  ASSERT_TRUE(opened.backend) << opened.error;
-  EXPECT_EQ(opened.error, "");
+  OpenedPort opened = open_ppdev_port("/dev/parport0", device);
+  ASSERT_TRUE(opened.ok()) << opened.failure();
+  EXPECT_EQ(opened.failure(), "");
   EXPECT_THAT(device.calls, ElementsAre("open /dev/parport0", "PPEXCL", "PPCLAIM"));
 
   device.calls.clear();
-  opened.backend->write_data(0x0C);
-  opened.backend->write_data(0x0C);  // the same byte again is still a write of its own
-  opened.backend->write_data(0x08);
-  opened.backend->write_control(0xFF);
-  const uint8_t status = opened.backend->read_status();
+  opened.value()->write_data(0x0C);
+  opened.value()->write_data(0x0C);  // the same byte again is still a write of its own
+  opened.value()->write_data(0x08);
+  opened.value()->write_control(0xFF);
+  const uint8_t status = opened.value()->read_status();
   EXPECT_EQ(status, 0x87) << "the status register is handed on raw";
   EXPECT_THAT(device.calls,
               ElementsAre("PPWDATA 0C", "PPWDATA 0C", "PPWDATA 08", "PPWCONTROL FF", "PPRSTATUS"));
 
   device.calls.clear();
-  opened.backend.reset();
+  opened.value().reset();
   EXPECT_THAT(device.calls, ElementsAre("PPRELEASE", "close"));
 }
 
@@ -96,9 +97,9 @@ TEST(PpdevPort, AFailedStatusReadLooksLikeAPortWithNothingConnected) {
   RecordingPpdev device;
   device.failures["PPRSTATUS"] = EIO;
   device.status = 0x00;
-  PortOpenResult opened = open_ppdev_port("/dev/parport0", device);
-  ASSERT_TRUE(opened.backend);
-  EXPECT_EQ(opened.backend->read_status(), 0x7F);
+  OpenedPort opened = open_ppdev_port("/dev/parport0", device);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ(opened.value()->read_status(), 0x7F);
 }
 
 struct OpenFailureCase {
@@ -115,10 +116,10 @@ TEST_P(PpdevOpenFailure, StopsWithAMessageThatNamesTheDeviceAndTheFix) {
   const OpenFailureCase& c = GetParam();
   RecordingPpdev device;
   device.failures[c.step] = c.error;
-  const PortOpenResult opened = open_ppdev_port("/dev/parport1", device);
-  EXPECT_FALSE(opened.backend);
-  EXPECT_THAT(opened.error, HasSubstr("/dev/parport1"));
-  for (const std::string& part : c.message_parts) EXPECT_THAT(opened.error, HasSubstr(part));
+  const OpenedPort opened = open_ppdev_port("/dev/parport1", device);
+  EXPECT_FALSE(opened.ok());
+  EXPECT_THAT(opened.failure(), HasSubstr("/dev/parport1"));
+  for (const std::string& part : c.message_parts) EXPECT_THAT(opened.failure(), HasSubstr(part));
   EXPECT_EQ(device.calls, c.calls) << "a failed open claims nothing and closes what it opened";
 }
 
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.name);
     });
 
-// open_hardware_port hands a ppdev spec to the ppdev back end with the path after the prefix.
+// open_hardware_port hands a ppdev choice to the ppdev back end with its path.
 class UntouchedIo final : public IoCalls {
  public:
   int touched = 0;
@@ -154,11 +155,12 @@ class UntouchedIo final : public IoCalls {
   uint8_t input(uint16_t) override { return ++touched, 0; }
 };
 
-TEST(PpdevPort, APpdevSpecOpensThePathAfterThePrefix) {
+TEST(PpdevPort, APpdevChoiceOpensItsPath) {
   RecordingPpdev device;
   UntouchedIo io;
-  const PortOpenResult opened = open_hardware_port("ppdev:/dev/parport2", device, io);
-  ASSERT_TRUE(opened.backend) << opened.error;
+  const OpenedPort opened =
+      open_hardware_port(parse_port_choice("ppdev:/dev/parport2").value(), device, io);
+  ASSERT_TRUE(opened.ok()) << opened.failure();
   EXPECT_THAT(device.calls, ElementsAre("open /dev/parport2", "PPEXCL", "PPCLAIM"));
   EXPECT_EQ(io.touched, 0);
 }

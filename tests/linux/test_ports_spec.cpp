@@ -1,5 +1,5 @@
-// Port texts that name no hardware port are refused before any device is touched, with a
-// message that quotes the text and shows the forms that work.
+// The --port texts: each form becomes its choice; one that names no port is refused, before any
+// device is touched, with a message that quotes the text and shows the forms that work.
 
 #include <cctype>
 #include <string>
@@ -7,25 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "io_port.h"
-#include "port_backend.h"
-#include "ppdev_port.h"
+#include "port_choice.h"
 
 namespace sb {
 namespace {
 
 using ::testing::HasSubstr;
-
-class NoDevice final : public PpdevCalls, public IoCalls {
- public:
-  int touched = 0;
-  int open_device(const char*) override { return ++touched, 3; }
-  int control(int, unsigned long, unsigned char*) override { return ++touched, 0; }
-  void close_device(int) override { ++touched; }
-  int set_access(uint16_t, uint16_t, bool) override { return ++touched, 0; }
-  void output(uint16_t, uint8_t) override { ++touched; }
-  uint8_t input(uint16_t) override { return ++touched, 0; }
-};
 
 struct BadSpecCase {
   const char* spec;
@@ -35,18 +22,16 @@ struct BadSpecCase {
 class BadPortSpec : public ::testing::TestWithParam<BadSpecCase> {};
 
 TEST_P(BadPortSpec, IsRefusedWithAClearMessage) {
-  NoDevice device;
-  const PortOpenResult opened = open_hardware_port(GetParam().spec, device, device);
-  EXPECT_FALSE(opened.backend);
-  EXPECT_THAT(opened.error, HasSubstr(GetParam().spec));
-  EXPECT_THAT(opened.error, HasSubstr(GetParam().message_part));
-  EXPECT_EQ(device.touched, 0);
+  const Outcome<PortChoice> parsed = parse_port_choice(GetParam().spec);
+  EXPECT_FALSE(parsed.ok());
+  EXPECT_THAT(parsed.failure(), HasSubstr("\"" + std::string(GetParam().spec) + "\""));
+  EXPECT_THAT(parsed.failure(), HasSubstr(GetParam().message_part));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Specs, BadPortSpec,
     ::testing::Values(BadSpecCase{"", "ppdev:/dev/parportN"},
-                      BadSpecCase{"virtual", "ppdev:/dev/parportN"},
+                      BadSpecCase{"Virtual", "ppdev:/dev/parportN"},
                       BadSpecCase{"/dev/parport0", "ppdev:/dev/parportN"},
                       BadSpecCase{"PPDEV:/dev/parport0", "io:0x378"},
                       BadSpecCase{"lpt1", "io:0x378"},
@@ -62,6 +47,24 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+TEST(PortChoice, EachFormBecomesItsChoice) {
+  const Outcome<PortChoice> virtual_board = parse_port_choice("virtual");
+  ASSERT_TRUE(virtual_board.ok());
+  EXPECT_EQ(virtual_board.value().kind, PortChoice::Kind::virtual_board);
+  const Outcome<PortChoice> ppdev = parse_port_choice("ppdev:/dev/parport1");
+  ASSERT_TRUE(ppdev.ok());
+  EXPECT_EQ(ppdev.value().kind, PortChoice::Kind::ppdev);
+  EXPECT_EQ(ppdev.value().device, "/dev/parport1");
+  EXPECT_EQ(ppdev.value().text, "ppdev:/dev/parport1");
+  // The decimal form that the refusals suggest is taken, as the hex one is.
+  for (const char* text : {"io:888", "io:0x378"}) {
+    const Outcome<PortChoice> io = parse_port_choice(text);
+    ASSERT_TRUE(io.ok()) << io.failure();
+    EXPECT_EQ(io.value().kind, PortChoice::Kind::io);
+    EXPECT_EQ(io.value().io_base, 0x378);
+  }
+}
 
 }  // namespace
 }  // namespace sb

@@ -13,21 +13,21 @@ namespace {
 constexpr const char* programs[] = {"countdown-console", "countup-console", "countup-horn-console",
                                     "countup-11-console", "lamp-test"};
 
-struct Outcome {
+struct ProgramExit {
   int status;
   std::string out;
   std::string err;
 };
 
 // Runs a program with standard input from /dev/null (no terminal).
-Outcome run_program(const std::string& program, const std::string& arguments,
+ProgramExit run_program(const std::string& program, const std::string& arguments,
                     const std::string& environment = "") {
   char folder[] = "/tmp/sb-cli-XXXXXX";
   const std::string f = mkdtemp(folder);
   const std::string status =
       shell_output(environment + " " + program_path(program) + " " + arguments + " </dev/null >" +
                    f + "/out 2>" + f + "/err; echo $?");
-  Outcome outcome{std::stoi(status), read_text(f + "/out"), read_text(f + "/err")};
+  ProgramExit outcome{std::stoi(status), read_text(f + "/out"), read_text(f + "/err")};
   shell_output("rm -rf " + quoted(f));
   return outcome;
 }
@@ -41,11 +41,11 @@ class CommandLine : public testing::TestWithParam<const char*> {};
 
 TEST_P(CommandLine, HelpAndVersionExitZero) {
   const std::string program = GetParam();
-  const Outcome help = run_program(program, "--help");
+  const ProgramExit help = run_program(program, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: " + program), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("--port"), std::string::npos);
-  const Outcome version = run_program(program, "--version");
+  const ProgramExit version = run_program(program, "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind(program + " ", 0), 0u) << version.out;
 }
@@ -55,13 +55,13 @@ TEST_P(CommandLine, RefusesWithExitTwoAndWritesNothing) {
   const Refusal refusals[] = {
       {"--frobnicate", "unknown option '--frobnicate'"},
       {"extra", "unknown option 'extra'"},
-      {"--port lpt1", "unknown port 'lpt1'"},
-      {"--speaker loud", "unknown speaker 'loud'"},
+      {"--port lpt1", "unknown port \"lpt1\""},
+      {"--speaker loud", "unknown speaker \"loud\""},
       {"--web nowhere", "--web needs ADDRESS:PORT"},
       {"--port ppdev:/dev/sb-no-such-port", "/dev/sb-no-such-port"},
   };
   for (const Refusal& refusal : refusals) {
-    const Outcome outcome = run_program(program, refusal.arguments);
+    const ProgramExit outcome = run_program(program, refusal.arguments);
     EXPECT_EQ(outcome.status, 2) << refusal.arguments;
     EXPECT_NE(outcome.err.find(refusal.message_part), std::string::npos)
         << refusal.arguments << ": " << outcome.err;
@@ -73,7 +73,7 @@ TEST_P(CommandLine, WithoutATerminalStopsBeforeThePortIsWritten) {
   const std::string program = GetParam();
   char folder[] = "/tmp/sb-cli-XXXXXX";
   const std::string f = mkdtemp(folder);
-  const Outcome outcome =
+  const ProgramExit outcome =
       run_program(program, "--port ppdev:/dev/sb-fake-parport",
                   "env LD_PRELOAD=" + std::string(SB_FAKE_PARPORT_LIBRARY) +
                       " SB_FAKE_PARPORT=/dev/sb-fake-parport SB_FAKE_PARPORT_LOG=" + f + "/log");

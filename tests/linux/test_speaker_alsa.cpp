@@ -153,13 +153,13 @@ TEST_P(AlsaBeeps, SoundAt440HzForAsLongAsTheToneIsOn) {
   CaptureConfig capture;
   double tone_on_ms = 0;
   {
-    SpeakerOpenResult opened = open_alsa_speaker("default");
-    ASSERT_TRUE(opened.speaker) << opened.error;
+    OpenedSpeaker opened = open_alsa_speaker("default");
+    ASSERT_TRUE(opened.ok()) << opened.failure();
     for (const int ms : GetParam().beeps_ms) {
       const Clock::time_point on = Clock::now();
-      opened.speaker->tone_on(440);
+      opened.value()->tone_on(440);
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-      opened.speaker->tone_off();
+      opened.value()->tone_off();
       tone_on_ms += std::chrono::duration<double, std::milli>(Clock::now() - on).count();
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -185,9 +185,9 @@ INSTANTIATE_TEST_SUITE_P(Lengths, AlsaBeeps,
 
 TEST(AlsaSpeaker, AnUnknownDeviceIsRefusedByName) {
   CaptureConfig capture;
-  const SpeakerOpenResult opened = open_alsa_speaker("no_such_device");
-  EXPECT_FALSE(opened.speaker);
-  EXPECT_THAT(opened.error, HasSubstr("\"no_such_device\""));
+  const OpenedSpeaker opened = open_alsa_speaker("no_such_device");
+  EXPECT_FALSE(opened.ok());
+  EXPECT_THAT(opened.failure(), HasSubstr("\"no_such_device\""));
 }
 
 }  // namespace

@@ -45,23 +45,25 @@ TEST_P(SpeakerChoice, OpensTheRightBackEnd) {
   std::vector<SpeakerBackend> backends;
   for (const char* name : {"pcspkr", "alsa", "bell", "none"}) {
     backends.push_back({name,
-                        [&, name]() -> SpeakerOpenResult {
+                        [&, name]() -> OpenedSpeaker {
                           tried.emplace_back(name);
                           for (const std::string& failing : c.failing) {
-                            if (failing == name) return {nullptr, std::string(name) + " broken"};
+                            if (failing == name) {
+                              return OpenedSpeaker::failed(std::string(name) + " broken");
+                            }
                           }
-                          return {std::make_unique<NamedSpeaker>(name, sounded), {}};
+                          return OpenedSpeaker(std::make_unique<NamedSpeaker>(name, sounded));
                         },
                         std::string_view(name) != "none"});
   }
-  SpeakerOpenResult opened = choose_speaker(c.choice, backends);
+  OpenedSpeaker opened = choose_speaker(c.choice, backends);
   EXPECT_EQ(tried, c.tried);
   if (c.chosen.empty()) {
-    EXPECT_FALSE(opened.speaker);
-    for (const std::string& part : c.message_parts) EXPECT_THAT(opened.error, HasSubstr(part));
+    EXPECT_FALSE(opened.ok());
+    for (const std::string& part : c.message_parts) EXPECT_THAT(opened.failure(), HasSubstr(part));
   } else {
-    ASSERT_TRUE(opened.speaker) << opened.error;
-    opened.speaker->tone_on(440);
+    ASSERT_TRUE(opened.ok()) << opened.failure();
+    opened.value()->tone_on(440);
     EXPECT_EQ(sounded, c.chosen);
   }
 }
@@ -77,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"alsa_by_name", "alsa", {}, "alsa", {"alsa"}, {}},
         ChoiceCase{"none_by_name", "none", {}, "none", {"none"}, {}},
         ChoiceCase{"a_named_failure", "bell", {"bell"}, "", {"bell"}, {"bell broken"}},
-        ChoiceCase{"names_are_case_sensitive", "ALSA", {}, "", {}, {"\"ALSA\"", "auto, pcspkr, alsa, bell, none"}},
-        ChoiceCase{"empty_name", "", {}, "", {}, {"unknown speaker", "auto, pcspkr, alsa, bell, none"}}),
+        ChoiceCase{"names_are_case_sensitive", "ALSA", {}, "", {}, {"\"ALSA\"", "auto, pcspkr, alsa, bell or none"}},
+        ChoiceCase{"empty_name", "", {}, "", {}, {"unknown speaker", "auto, pcspkr, alsa, bell or none"}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& param_info) {
       return std::string(param_info.param.name);
     });
@@ -93,13 +95,13 @@ class BellSpeaker : public ::testing::TestWithParam<BellCase> {};
 
 TEST_P(BellSpeaker, RingsOncePerToneOn) {
   int rings = 0;
-  SpeakerOpenResult opened = open_speaker("bell", [&rings] { ++rings; });
-  ASSERT_TRUE(opened.speaker) << opened.error;
+  OpenedSpeaker opened = open_speaker("bell", [&rings] { ++rings; });
+  ASSERT_TRUE(opened.ok()) << opened.failure();
   for (const bool on : GetParam().calls) {
     if (on) {
-      opened.speaker->tone_on(440);
+      opened.value()->tone_on(440);
     } else {
-      opened.speaker->tone_off();
+      opened.value()->tone_off();
     }
   }
   EXPECT_EQ(rings, GetParam().rings);
@@ -115,15 +117,15 @@ INSTANTIATE_TEST_SUITE_P(Sequences, BellSpeaker,
                          });
 
 TEST(OpenSpeaker, TheNamesOfferedAreTheBackEndsThere) {
-  const SpeakerOpenResult opened = open_speaker("beeper", [] {});
-  EXPECT_FALSE(opened.speaker);
-  EXPECT_THAT(opened.error, HasSubstr("choose auto, pcspkr, alsa, bell, none"));
+  const OpenedSpeaker opened = open_speaker("beeper", [] {});
+  EXPECT_FALSE(opened.ok());
+  EXPECT_THAT(opened.failure(), HasSubstr("choose auto, pcspkr, alsa, bell or none"));
 }
 
 TEST(OpenSpeaker, ABellWithoutARingIsRefused) {
-  const SpeakerOpenResult opened = open_speaker("bell", {});
-  EXPECT_FALSE(opened.speaker);
-  EXPECT_THAT(opened.error, HasSubstr("bell"));
+  const OpenedSpeaker opened = open_speaker("bell", {});
+  EXPECT_FALSE(opened.ok());
+  EXPECT_THAT(opened.failure(), HasSubstr("bell"));
 }
 
 }  // namespace

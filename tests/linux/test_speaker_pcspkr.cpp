@@ -65,9 +65,9 @@ class PcspkrTones : public ::testing::TestWithParam<ToneCase> {};
 TEST_P(PcspkrTones, WritesOneToneEventPerChangeAndEndsSilent) {
   EventFile device;
   {
-    SpeakerOpenResult opened = open_pcspkr_speaker(device.path());
-    ASSERT_TRUE(opened.speaker) << opened.error;
-    GetParam().calls(*opened.speaker);
+    OpenedSpeaker opened = open_pcspkr_speaker(device.path());
+    ASSERT_TRUE(opened.ok()) << opened.failure();
+    GetParam().calls(*opened.value());
   }
   EXPECT_EQ(device.tones(), GetParam().tones);
 }
@@ -88,10 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PcspkrSpeaker, AMissingDeviceNamesThePathAndTheDriver) {
   const std::string path = "/nonexistent/platform-pcspkr-event-spkr";
-  const SpeakerOpenResult opened = open_pcspkr_speaker(path);
-  EXPECT_FALSE(opened.speaker);
-  EXPECT_THAT(opened.error, HasSubstr(path));
-  EXPECT_THAT(opened.error, HasSubstr("modprobe pcspkr"));
+  const OpenedSpeaker opened = open_pcspkr_speaker(path);
+  EXPECT_FALSE(opened.ok());
+  EXPECT_THAT(opened.failure(), HasSubstr(path));
+  EXPECT_THAT(opened.failure(), HasSubstr("modprobe pcspkr"));
 }
 
 }  // namespace
