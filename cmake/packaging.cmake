@@ -2,9 +2,7 @@
 # Debian package that CPack builds from the same install rules: `cpack -G DEB` in a build folder.
 include(GNUInstallDirs)
 
-set(sb_manual_pages countdown-console countup-console countup-horn-console countup-11-console
-    lamp-test)
-foreach(page IN LISTS sb_manual_pages)
+foreach(page IN LISTS SB_PROGRAMS)
   set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.1)
   set(compressed ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
   add_custom_command(OUTPUT ${compressed}
@@ -18,6 +16,8 @@ add_custom_target(sb_manual_pages ALL DEPENDS ${sb_compressed_pages})
 install(FILES ${sb_compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/wiring.md ${PROJECT_SOURCE_DIR}/docs/connector.svg
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licence, where Debian looks for a package's copyright.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME scoreboard)
@@ -28,7 +28,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "Five programs that drive a seven-segment scoreboard through the PC's parallel port (ppdev \
 or direct I/O) or a virtual board in the terminal: a countdown console with attack clock and \
-push buttons, three count-up consoles, and a lamp test.")
+push buttons, three count-up consoles, and a lamp test. MIT licence.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Scoreboard maintainers <scoreboard@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

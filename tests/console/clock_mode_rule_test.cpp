@@ -19,6 +19,8 @@ struct ModeCase {
   Lines log;
 };
 
+void PrintTo(const ModeCase& row, std::ostream* out) { *out << "running " << int{row.running} << ", mode " << int{row.mode_before}; }
+
 class ClockModeRule : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ClockModeRule, TogglesOnlyWhileStoppedAndBeepsAfterTheLock) {

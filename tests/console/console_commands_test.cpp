@@ -30,6 +30,8 @@ struct CommandCase {
   Lines sounds;
 };
 
+void PrintTo(const CommandCase& row, std::ostream* out) { *out << row.what; }
+
 const Lines entry_beeps =
     testing::joined({testing::short_beep, testing::short_beep, testing::long_beep});
 

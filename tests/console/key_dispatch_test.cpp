@@ -23,6 +23,8 @@ struct DispatchCase {
   uint8_t last_key;
 };
 
+void PrintTo(const DispatchCase& row, std::ostream* out) { *out << row.what; }
+
 class DispatchKey : public ::testing::TestWithParam<DispatchCase> {};
 
 TEST_P(DispatchKey, GivesTheBoundCommandAndKeepsTheLastByte) {

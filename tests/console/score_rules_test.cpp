@@ -14,6 +14,8 @@ struct ScoreCase {
   uint8_t after;
 };
 
+void PrintTo(const ScoreCase& row, std::ostream* out) { *out << "rule " << static_cast<int>(row.rule) << " on " << int{row.before} << " up to " << int{row.maximum}; }
+
 uint8_t apply(const ScoreCase& c) {
   switch (c.rule) {
     case Rule::plus_one:

@@ -134,6 +134,8 @@ struct DateCase {
   std::string line;
 };
 
+void PrintTo(const DateCase& row, std::ostream* out) { *out << row.line; }
+
 class DateLine : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateLine, NumbersWithoutPaddingAndTheWeekdayName) {
@@ -161,6 +163,8 @@ struct TimeCase {
   WallTime time;
   std::string columns_68_to_80;
 };
+
+void PrintTo(const TimeCase& row, std::ostream* out) { *out << row.columns_68_to_80; }
 
 class TimeLine : public ::testing::TestWithParam<TimeCase> {};
 

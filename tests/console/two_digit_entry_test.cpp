@@ -20,6 +20,8 @@ struct EntryCase {
   uint8_t last_key;
 };
 
+void PrintTo(const EntryCase& row, std::ostream* out) { *out << row.what; }
+
 class TwoDigitEntry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(TwoDigitEntry, StoresTheAcceptedDigitsAndDropsTheRest) {

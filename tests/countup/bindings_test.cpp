@@ -15,6 +15,8 @@ struct BindingCase {
   Command expected;
 };
 
+void PrintTo(const BindingCase& row, std::ostream* out) { *out << row.edition->name << " byte " << int{row.byte}; }
+
 class EditionBindings : public ::testing::TestWithParam<BindingCase> {};
 
 TEST_P(EditionBindings, BindTheEditionsKeys) {

@@ -36,6 +36,8 @@ struct ClockCase {
   ClockAfter after;
 };
 
+void PrintTo(const ClockCase& row, std::ostream* out) { *out << row.what; }
+
 class AdvanceClock : public ::testing::TestWithParam<ClockCase> {};
 
 TEST_P(AdvanceClock, FollowsTheWallClockHundredths) {

@@ -33,6 +33,8 @@ struct CommandCase {
   Lines log;      // lock sections and sounds, in order
 };
 
+void PrintTo(const CommandCase& row, std::ostream* out) { *out << row.what; }
+
 class KeyboardCommand : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(KeyboardCommand, TestsStoresAndBeeps) {
@@ -231,6 +233,8 @@ struct EntryCase {
   Change effect;
 };
 
+void PrintTo(const EntryCase& row, std::ostream* out) { *out << row.what; }
+
 class TimeEntry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(TimeEntry, StoresTheDialogsValueAndLeavesTheRest) {
@@ -275,6 +279,8 @@ struct KeypadCase {
   Change effect;
   Lines sounds;
 };
+
+void PrintTo(const KeypadCase& row, std::ostream* out) { *out << row.what; }
 
 class KeypadEvent : public ::testing::TestWithParam<KeypadCase> {};
 

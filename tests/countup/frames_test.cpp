@@ -55,6 +55,8 @@ struct MatchCase {
   Bytes clock_and_scores;  // the eleven slots after the horn slot
 };
 
+void PrintTo(const MatchCase& row, std::ostream* out) { *out << row.what; }
+
 class MatchFrame : public ::testing::TestWithParam<MatchCase> {};
 
 // The same eleven slots on every edition; the 12-position editions send the horn slot first.
@@ -115,6 +117,8 @@ struct HornCase {
   uint8_t horn_line_after;
 };
 
+void PrintTo(const HornCase& row, std::ostream* out) { *out << row.what; }
+
 class HornSlot : public ::testing::TestWithParam<HornCase> {};
 
 TEST_P(HornSlot, ShowsTheHornAndCountsItDown) {
@@ -168,6 +172,8 @@ struct TimeCase {
   WallTime time;
   Bytes slots;
 };
+
+void PrintTo(const TimeCase& row, std::ostream* out) { *out << row.time.hour << ":" << row.time.minute; }
 
 class TimeOfDayFrame : public ::testing::TestWithParam<TimeCase> {};
 

@@ -29,6 +29,8 @@ struct KeypadCase {
   int home_score, home_fouls, guest_score, guest_fouls, running;
 };
 
+void PrintTo(const KeypadCase& row, std::ostream* out) { *out << row.what; }
+
 class KeypadPresses : public ::testing::TestWithParam<KeypadCase> {};
 
 TEST_P(KeypadPresses, OneEventPerPressOnBothKeypadEditions) {
@@ -69,6 +71,8 @@ struct ShowsCase {
   bool shows_in_the_same_tick;
 };
 
+void PrintTo(const ShowsCase& row, std::ostream* out) { *out << row.program; }
+
 class KeypadStart : public ::testing::TestWithParam<ShowsCase> {};
 
 // The running dot of the minutes-tens position (blank below 10 minutes) shows the start.
@@ -97,6 +101,8 @@ struct KeypadBeepCase {
   std::vector<std::string> sounds;
   int running;
 };
+
+void PrintTo(const KeypadBeepCase& row, std::ostream* out) { *out << row.program; }
 
 class KeypadStartBeeps : public ::testing::TestWithParam<KeypadBeepCase> {};
 
@@ -132,6 +138,8 @@ struct TickBytesCase {
   size_t scan_offset;  // where the scan's load pulse sits among the tick's data writes
   Bytes scan;          // load pulse and eight clock pulses
 };
+
+void PrintTo(const TickBytesCase& row, std::ostream* out) { *out << row.program; }
 
 Bytes scan_bytes(uint8_t load_high, uint8_t low, uint8_t clock_high) {
   Bytes bytes{load_high, low};
@@ -222,6 +230,8 @@ struct ExtraBitsCase {
   const char* guest_foul_keys;  // sets the last slot, and so the data line the scan repeats
   uint8_t first_position;
 };
+
+void PrintTo(const ExtraBitsCase& row, std::ostream* out) { *out << row.program; }
 
 class ScanBitsOnTheChain : public ::testing::TestWithParam<ExtraBitsCase> {};
 

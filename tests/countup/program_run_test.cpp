@@ -37,6 +37,8 @@ struct StartScreenCase {
   bool has_notice;
 };
 
+void PrintTo(const StartScreenCase& row, std::ostream* out) { *out << row.program; }
+
 class StartScreen : public ::testing::TestWithParam<StartScreenCase> {};
 
 TEST_P(StartScreen, MaskBannerDateTimeAndColours) {
@@ -85,6 +87,8 @@ struct PanelCase {
   std::string text;
 };
 
+void PrintTo(const PanelCase& row, std::ostream* out) { *out << row.program; }
+
 class CountupPanel : public ::testing::TestWithParam<PanelCase> {};
 
 // Each field of the record at its place in the panel, as the next tick writes it.
@@ -116,6 +120,8 @@ struct FirstStartCase {
   int seconds_units_position;
 };
 
+void PrintTo(const FirstStartCase& row, std::ostream* out) { *out << row.program; }
+
 class FirstStart : public ::testing::TestWithParam<FirstStartCase> {};
 
 TEST_P(FirstStart, ShowsOneSecondAfterTheFirstRunningTick) {
@@ -138,6 +144,8 @@ struct CarryCase {
   int seconds;
   int hundredths;
 };
+
+void PrintTo(const CarryCase& row, std::ostream* out) { *out << row.running_ticks << " ticks"; }
 
 class Accumulator : public ::testing::TestWithParam<CarryCase> {};
 
@@ -176,6 +184,8 @@ struct UnseenClockCase {
   const char* minutes_keys;  // one minute below the edition's limit
   int horn_ticks_after;      // the limit's count less the one tick of the match display
 };
+
+void PrintTo(const UnseenClockCase& row, std::ostream* out) { *out << row.program; }
 
 class ClockInTheTimeOfDay : public ::testing::TestWithParam<UnseenClockCase> {};
 
@@ -227,6 +237,8 @@ struct TimeOfDayCase {
   std::vector<uint8_t> board;
   size_t writes;  // data-port writes of the tick: the frame, its latch steps, the keypad scan
 };
+
+void PrintTo(const TimeOfDayCase& row, std::ostream* out) { *out << row.program; }
 
 class TimeOfDayBoard : public ::testing::TestWithParam<TimeOfDayCase> {};
 
@@ -283,6 +295,8 @@ struct BeepCase {
   Lines sounds;
 };
 
+void PrintTo(const BeepCase& row, std::ostream* out) { *out << row.what; }
+
 using testing::joined;
 using testing::long_beep;
 using testing::short_beep;
@@ -327,6 +341,8 @@ struct NoEffectCase {
   const char* program;
   const char* keys;
 };
+
+void PrintTo(const NoEffectCase& row, std::ostream* out) { *out << row.what; }
 
 class KeysWithoutEffect : public ::testing::TestWithParam<NoEffectCase> {};
 

@@ -176,7 +176,8 @@ TEST(BrokerLink, TheWillMarksACourtThatVanishesOffline) {
 
 struct RefusalCase {
   const char* what;
-  test::BrokerSettings broker;
+  bool broker_password;  // the broker's settings: a password file,
+  bool broker_tls;       // a TLS listener
   std::optional<FeedCredentials> credentials;
   bool tls = false;
   bool right_ca = false;
@@ -184,18 +185,22 @@ struct RefusalCase {
   const char* says;
 };
 
+const RefusalCase refusal_cases[] = {
+    {"wrong password", true, false, FeedCredentials{"court", "wrong"}, false, false, true,
+     "the broker refused: Connection Refused: not authorised."},
+    {"no account", true, false, std::nullopt, false, false, true, "not authorised"},
+    {"no broker on the port", false, false, std::nullopt, false, false, false,
+     "Connection refused; trying again in"},
+    {"a certificate the system does not trust", false, true, std::nullopt, true, false, true,
+     "TLS failed"},
+};
+
 TEST(BrokerLink, RefusalsAreToldAndTheLinkKeepsTrying) {
-  const RefusalCase cases[] = {
-      {"wrong password", {true, false, false, {}}, FeedCredentials{"court", "wrong"}, false, false,
-       true, "the broker refused: Connection Refused: not authorised."},
-      {"no account", {true, false, false, {}}, std::nullopt, false, false, true,
-       "not authorised"},
-      {"no broker on the port", {}, std::nullopt, false, false, false, "Connection refused; trying again in"},
-      {"a certificate the system does not trust", {false, true, false, {}}, std::nullopt, true,
-       false, true, "TLS failed"},
-  };
-  for (const RefusalCase& c : cases) {
-    Broker broker(c.broker);
+  for (const RefusalCase& c : refusal_cases) {
+    test::BrokerSettings broker_settings;
+    broker_settings.password = c.broker_password;
+    broker_settings.tls = c.broker_tls;
+    Broker broker(broker_settings);
     if (c.broker_runs) {
       ASSERT_TRUE(broker.start()) << c.what << broker.log();
     }

@@ -24,6 +24,8 @@ struct Accepted {
   uint16_t web_port;
 };
 
+void PrintTo(const Accepted& row, std::ostream* out) { for (std::string_view arg : row.args) *out << arg << ' '; }
+
 class AcceptedCommandLine : public testing::TestWithParam<Accepted> {};
 
 TEST_P(AcceptedCommandLine, SetsTheOptions) {
@@ -64,6 +66,8 @@ struct Refused {
   std::vector<std::string_view> args;
   std::string error_part;  // a piece of the message that says what is wrong
 };
+
+void PrintTo(const Refused& row, std::ostream* out) { for (std::string_view arg : row.args) *out << arg << ' '; }
 
 class RefusedCommandLine : public testing::TestWithParam<Refused> {};
 

@@ -15,6 +15,8 @@ struct Key {
   std::vector<uint8_t> bytes;
 };
 
+void PrintTo(const Key& row, std::ostream* out) { *out << "curses key " << row.curses_key; }
+
 class KeyMapping : public testing::TestWithParam<Key> {};
 
 TEST_P(KeyMapping, GivesTheKeyboardBytes) {

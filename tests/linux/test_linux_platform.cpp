@@ -94,6 +94,11 @@ struct Closing {
   std::vector<std::pair<char, uint8_t>> tail;  // what the device gets from close_port on
 };
 
+void PrintTo(const Closing& row, std::ostream* out) {
+  *out << (row.with_exit_writes ? "with" : "without") << " exit writes"
+       << (row.writes.control ? ", control port" : "") << ", data " << int{row.writes.data_value};
+}
+
 class PortClosing : public testing::TestWithParam<Closing> {};
 
 TEST_P(PortClosing, LeavesTheExitValuesLastAndReleasesTheDevice) {

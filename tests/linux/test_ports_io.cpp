@@ -26,6 +26,8 @@ struct ParseCase {
   uint16_t base;  // 0 where the text must be refused
 };
 
+void PrintTo(const ParseCase& row, std::ostream* out) { *out << row.text; }
+
 // "0x378" becomes "0x378", "" becomes "empty", other characters "_"; the index keeps names apart.
 std::string text_name(const ::testing::TestParamInfo<ParseCase>& param_info) {
   std::string name = std::to_string(param_info.index) + "_";
@@ -111,6 +113,8 @@ struct AccessFailureCase {
   int error;
   std::vector<std::string> message_parts;
 };
+
+void PrintTo(const AccessFailureCase& row, std::ostream* out) { *out << row.name; }
 
 class IoAccessFailure : public ::testing::TestWithParam<AccessFailureCase> {};
 

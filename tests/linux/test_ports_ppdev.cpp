@@ -110,6 +110,8 @@ struct OpenFailureCase {
   std::vector<std::string> calls;
 };
 
+void PrintTo(const OpenFailureCase& row, std::ostream* out) { *out << row.name; }
+
 class PpdevOpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
 
 TEST_P(PpdevOpenFailure, StopsWithAMessageThatNamesTheDeviceAndTheFix) {

@@ -19,12 +19,16 @@ struct BadSpecCase {
   const char* message_part;
 };
 
+void PrintTo(const BadSpecCase& row, std::ostream* out) { *out << row.spec; }
+
 class BadPortSpec : public ::testing::TestWithParam<BadSpecCase> {};
 
 TEST_P(BadPortSpec, IsRefusedWithAClearMessage) {
   const Outcome<PortChoice> parsed = parse_port_choice(GetParam().spec);
   EXPECT_FALSE(parsed.ok());
-  EXPECT_THAT(parsed.failure(), HasSubstr("\"" + std::string(GetParam().spec) + "\""));
+  std::string quoted = "\"";
+  quoted.append(GetParam().spec).append("\"");
+  EXPECT_THAT(parsed.failure(), HasSubstr(quoted));
   EXPECT_THAT(parsed.failure(), HasSubstr(GetParam().message_part));
 }
 

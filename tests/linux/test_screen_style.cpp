@@ -14,6 +14,8 @@ struct Colour {
   short curses;
 };
 
+void PrintTo(const Colour& row, std::ostream* out) { *out << "palette " << int{row.palette} << " at depth " << static_cast<int>(row.depth); }
+
 class PaletteColours : public testing::TestWithParam<Colour> {};
 
 TEST_P(PaletteColours, MapTheIbmOrderOntoCurses) {
@@ -42,6 +44,8 @@ struct Style {
   bool bold;
   bool reverse;
 };
+
+void PrintTo(const Style& row, std::ostream* out) { *out << "attribute " << int{row.attribute} << " at depth " << static_cast<int>(row.depth); }
 
 class AttributeStyles : public testing::TestWithParam<Style> {};
 
@@ -76,6 +80,8 @@ struct Depth {
   int pairs;
   ColourDepth depth;
 };
+
+void PrintTo(const Depth& row, std::ostream* out) { *out << row.colours << " colours, " << row.pairs << " pairs"; }
 
 class TerminalDepths : public testing::TestWithParam<Depth> {};
 

@@ -143,6 +143,8 @@ struct BeepCase {
   std::vector<int> beeps_ms;  // each beep is followed by 50 ms of silence
 };
 
+void PrintTo(const BeepCase& row, std::ostream* out) { *out << row.name; }
+
 std::string case_name(const ::testing::TestParamInfo<BeepCase>& param_info) {
   return param_info.param.name;
 }

@@ -36,6 +36,8 @@ struct ChoiceCase {
   std::vector<std::string> message_parts;
 };
 
+void PrintTo(const ChoiceCase& row, std::ostream* out) { *out << row.name; }
+
 class SpeakerChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(SpeakerChoice, OpensTheRightBackEnd) {
@@ -90,6 +92,8 @@ struct BellCase {
   std::vector<bool> calls;  // true: tone_on, false: tone_off
   int rings;
 };
+
+void PrintTo(const BellCase& row, std::ostream* out) { *out << row.name; }
 
 class BellSpeaker : public ::testing::TestWithParam<BellCase> {};
 

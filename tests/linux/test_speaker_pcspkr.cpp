@@ -56,6 +56,8 @@ struct ToneCase {
   std::vector<int> tones;  // after the speaker is gone
 };
 
+void PrintTo(const ToneCase& row, std::ostream* out) { *out << row.name; }
+
 std::string case_name(const ::testing::TestParamInfo<ToneCase>& param_info) {
   return param_info.param.name;
 }

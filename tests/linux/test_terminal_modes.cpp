@@ -39,6 +39,12 @@ struct Layout {
   bool board_drawn;
 };
 
+void PrintTo(const Layout& row, std::ostream* out) {
+  *out << (row.layout.console ? "console" : "no console") << ", board " << row.layout.board_columns
+       << "x" << row.layout.board_rows << (row.layout.force_board ? " required" : "")
+       << ", terminal " << row.terminal.columns << "x" << row.terminal.rows;
+}
+
 class Layouts : public testing::TestWithParam<Layout> {};
 
 TEST_P(Layouts, NeedTheirSizeAndDrawTheBoardWhereItFits) {
@@ -71,6 +77,12 @@ struct Hint {
   TerminalSize terminal;
   std::string hint;
 };
+
+void PrintTo(const Hint& row, std::ostream* out) {
+  *out << (row.layout.console ? "console" : "no console") << ", board " << row.layout.board_columns
+       << "x" << row.layout.board_rows << (row.layout.force_board ? " required" : "")
+       << ", terminal " << row.terminal.columns << "x" << row.terminal.rows;
+}
 
 class BoardHints : public testing::TestWithParam<Hint> {};
 

@@ -13,6 +13,8 @@ struct Offset {
   uint64_t ns;
 };
 
+void PrintTo(const Offset& row, std::ostream* out) { *out << "tick " << row.index; }
+
 class TickOffsets : public testing::TestWithParam<Offset> {};
 
 TEST_P(TickOffsets, AreTheFloorOfTheExactTime) {
@@ -46,6 +48,8 @@ struct NextTick {
   uint64_t elapsed_ns;  // when the tick returned
   uint64_t next;
 };
+
+void PrintTo(const NextTick& row, std::ostream* out) { *out << "after tick " << row.just_ran << " at " << row.elapsed_ns << " ns"; }
 
 class NextTickIndex : public testing::TestWithParam<NextTick> {};
 

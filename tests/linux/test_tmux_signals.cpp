@@ -34,6 +34,8 @@ struct SignalCase {
   std::vector<std::pair<char, int>> last_writes;  // the port's final writes before the release
 };
 
+void PrintTo(const SignalCase& row, std::ostream* out) { *out << row.program; }
+
 std::string state_name(State state) {
   switch (state) {
     case State::idle:

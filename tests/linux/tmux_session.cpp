@@ -118,7 +118,9 @@ bool Session::wait_for(const std::function<bool(const Screen&)>& test, Screen& o
 }
 
 pid_t Session::server_pid() const {
-  return static_cast<pid_t>(std::stol("0" + tmux("display-message -p -t main '#{pid}'")));
+  std::string digits = "0";
+  digits.append(tmux("display-message -p -t main '#{pid}'"));
+  return static_cast<pid_t>(std::stol(digits));
 }
 
 std::string Session::pane_tty() const {

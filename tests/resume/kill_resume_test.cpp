@@ -41,6 +41,8 @@ struct Edition {
   bool (*next_period)(Fields&);
 };
 
+void PrintTo(const Edition& row, std::ostream* out) { *out << row.name; }
+
 bool countdown_next_period(Fields& m) {
   const int32_t period = m.at("period") == 3 ? 1 : m.at("period") + 1;
   m.at("period") = period;

@@ -96,9 +96,14 @@ std::optional<FeedAddress> parse_feed_address(std::string_view text, std::string
 
 std::string feed_address_text(const FeedAddress& address) {
   const bool bracket = address.host.find(':') != std::string::npos;
+  // Built by appending: GCC 12 warns falsely on a literal joined to a temporary string.
   std::string text = address.tls ? "mqtts://" : "mqtt://";
-  text += bracket ? "[" + address.host + "]" : address.host;
-  text += ":" + std::to_string(address.port) + "/" + address.prefix;
+  if (bracket) {
+    text.append("[").append(address.host).append("]");
+  } else {
+    text.append(address.host);
+  }
+  text.append(":").append(std::to_string(address.port)).append("/").append(address.prefix);
   return text;
 }
 
