@@ -33,7 +33,7 @@ namespace {
 using namespace std::chrono_literals;
 constexpr uint64_t quiet_between_frames_ns = 10'000'000;
 
-struct Options {
+struct FeedVenueOptions {
   std::string binary;
   int courts = 50;
   int readers = 200;
@@ -41,7 +41,7 @@ struct Options {
   int presses = 100;
 };
 
-bool parse(int argc, char** argv, Options& options) {
+bool parse(int argc, char** argv, FeedVenueOptions& options) {
   for (int arg = 1; arg + 1 < argc; arg += 2) {
     const std::string_view name = argv[arg];
     const char* value = argv[arg + 1];
@@ -55,7 +55,7 @@ bool parse(int argc, char** argv, Options& options) {
   return argc % 2 == 1 && !options.binary.empty() && options.courts > 0 && options.seconds > 0;
 }
 
-std::unique_ptr<ConsoleSession> start_court(const Options& options, const std::string& port_log,
+std::unique_ptr<ConsoleSession> start_court(const FeedVenueOptions& options, const std::string& port_log,
                                             const std::string& feed) {
   setenv("LD_PRELOAD", SB_FAKE_PARPORT_LIBRARY, 1);
   setenv("SB_FAKE_PARPORT", "/dev/sb-fake-parport", 1);
@@ -70,7 +70,7 @@ std::unique_ptr<ConsoleSession> start_court(const Options& options, const std::s
   return session;
 }
 
-void key_to_subscriber(const Options& options, test::Broker& broker, const std::filesystem::path& work) {
+void key_to_subscriber(const FeedVenueOptions& options, test::Broker& broker, const std::filesystem::path& work) {
   const std::string feed = "mqtt://127.0.0.1:" + std::to_string(broker.port()) + "/venue/key";
   test::Subscriber reader(broker.port(), "venue/key/state");
   auto court = start_court(options, (work / "key-port.log").string(), feed);
@@ -100,7 +100,7 @@ void key_to_subscriber(const Options& options, test::Broker& broker, const std::
   print_figure("feed.key_to_subscriber_missed", missed, "presses");
 }
 
-void venue(const Options& options, test::Broker& broker, const std::filesystem::path& work, bool with_feed) {
+void venue(const FeedVenueOptions& options, test::Broker& broker, const std::filesystem::path& work, bool with_feed) {
   const std::string label = with_feed ? "feed.venue." : "feed.venue_without_feed.";
   std::vector<std::unique_ptr<test::Subscriber>> readers;
   if (with_feed) {
@@ -168,7 +168,7 @@ void venue(const Options& options, test::Broker& broker, const std::filesystem::
 
 int main(int argc, char** argv) {
   using namespace sb::bench;
-  Options options;
+  FeedVenueOptions options;
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr, "usage: sb-bench-feed-venue --binary PATH [--courts N] [--readers R] "
                          "[--seconds S] [--presses P]\n");

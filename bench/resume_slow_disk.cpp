@@ -38,13 +38,13 @@ namespace {
 constexpr const char* fake_port_path = "/dev/sb-fake-parport";
 constexpr uint64_t quiet_between_frames_ns = 10'000'000;  // a frame's writes take about 1 ms
 
-struct Options {
+struct SlowDiskOptions {
   std::string binary;
   double seconds = 20;
   long delay_ms = 200;
 };
 
-bool parse(int argc, char** argv, Options& options) {
+bool parse(int argc, char** argv, SlowDiskOptions& options) {
   for (int arg = 1; arg + 1 < argc; arg += 2) {
     const std::string_view name = argv[arg];
     if (name == "--binary") {
@@ -85,7 +85,7 @@ void count_disk_calls(const std::filesystem::path& log_path, uint64_t from_ns, u
   }
 }
 
-RunResult run_once(const Options& options, const std::filesystem::path& folder, bool resume) {
+RunResult run_once(const SlowDiskOptions& options, const std::filesystem::path& folder, bool resume) {
   const std::filesystem::path disk = folder / "disk";
   std::filesystem::create_directories(disk);
   const std::string port_log = (folder / "port.log").string();
@@ -150,7 +150,7 @@ void print_run(const std::string& label, const RunResult& run, double seconds) {
 
 int main(int argc, char** argv) {
   using namespace sb::bench;
-  Options options;
+  SlowDiskOptions options;
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: sb-bench-resume-slow-disk --binary PATH [--seconds N] [--delay-ms D]\n");

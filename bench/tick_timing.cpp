@@ -37,7 +37,7 @@ namespace {
 constexpr const char* driven_program = "countup-console";
 constexpr uint64_t cyclictest_histogram_us = 20000;
 
-struct Options {
+struct TickTimingOptions {
   double seconds = 60;
   std::string label = "idle";
   std::string histograms;  // directory; empty: none written
@@ -45,7 +45,7 @@ struct Options {
   bool hold_cpu_latency = false;
 };
 
-bool parse(int argc, char** argv, Options& options) {
+bool parse(int argc, char** argv, TickTimingOptions& options) {
   for (int arg = 1; arg < argc; ++arg) {
     const std::string_view name = argv[arg];
     const bool has_value = arg + 1 < argc;
@@ -159,7 +159,7 @@ void print_lateness(const std::string& prefix, const std::string& label,
   print_figure(prefix + "_late_max." + label, static_cast<double>(lateness.max()), "us");
 }
 
-void write_histogram(const Options& options, const std::string& source,
+void write_histogram(const TickTimingOptions& options, const std::string& source,
                      const LatenessHistogram& lateness) {
   if (options.histograms.empty()) return;
   std::ofstream out(options.histograms + "/" + options.label + "-" + source + ".dat");
@@ -171,7 +171,7 @@ void write_histogram(const Options& options, const std::string& source,
 
 int main(int argc, char** argv) {
   using namespace sb::bench;
-  Options options;
+  TickTimingOptions options;
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: sb-bench-tick-timing [--seconds N] [--label NAME] [--histograms DIR] "

@@ -78,12 +78,12 @@ TEST(BoardKeypad, KeysReleasedAndPressedBetweenScansGiveTheirEdgeEvents) {
 }
 
 TEST(BoardKeypad, ARawStatusByteOverridesTheKeypadUntilTheKeysChange) {
-  struct RawCase {
+  struct RawKeypadCase {
     uint8_t status;
     uint8_t scan;
   };
-  const RawCase cases[] = {{0x7F, 0x00}, {0x6F, 0xFF}, {0x00, 0xFF}, {0xFF, 0x00}, {0xEF, 0xFF}};
-  for (const RawCase& raw : cases) {
+  const RawKeypadCase cases[] = {{0x7F, 0x00}, {0x6F, 0xFF}, {0x00, 0xFF}, {0xFF, 0x00}, {0xEF, 0xFF}};
+  for (const RawKeypadCase& raw : cases) {
     SCOPED_TRACE("status " + std::to_string(raw.status));
     LinkedBoard linked({12, true}, plain_lines, aux_high);
     linked.platform.board().set_keypad(0x5A);
@@ -111,14 +111,14 @@ TEST(BoardButtons, NoButtonPressedReadsZeroUntilSet) {
 }
 
 TEST(BoardButtons, ARawStatusByteReplacesTheButtonsUntilTheyAreSetAgain) {
-  struct RawCase {
+  struct RawButtonsCase {
     uint8_t status;
     uint8_t value;
   };
   // Bits 4..6 read inverted, bit 7 straight; bits 0..3 fall away.
-  const RawCase cases[] = {{0x7F, 0}, {0x6F, 1},  {0x5F, 2}, {0x3F, 4}, {0xFF, 8},
+  const RawButtonsCase cases[] = {{0x7F, 0}, {0x6F, 1},  {0x5F, 2}, {0x3F, 4}, {0xFF, 8},
                            {0x00, 7}, {0x80, 15}, {0x70, 0}, {0x8F, 15}};
-  for (const RawCase& raw : cases) {
+  for (const RawButtonsCase& raw : cases) {
     LinkedBoard linked({12, false}, signal_lines, aux_high);
     linked.platform.board().set_buttons(2);
     linked.platform.board().set_status(raw.status);

@@ -80,7 +80,7 @@ TEST(LinkIntoBoard, TheFirstSlotSentShowsAtTheFarthestPosition) {
   }
 }
 
-struct RawCase {
+struct RawCodeCase {
   const LineProperties* properties;
   GlyphCode code;
   uint8_t dot;
@@ -88,7 +88,7 @@ struct RawCase {
   const char* shows;
 };
 
-const RawCase raw_cases[] = {
+const RawCodeCase raw_cases[] = {
     {&plain_lines, 0x9E, 0, 0x9E, "H"},       {&signal_lines, 0x9E, 1, 0xDE, "H."},
     {&plain_lines, 0x0C, 0, 0x0C, "eg"},      {&plain_lines, 0x0D, 0, 0x0D, "aeg"},
     {&plain_lines, 0x80, 0, 0x80, "f"},       {&plain_lines, 0x40, 0, 0x40, " ."},
@@ -99,7 +99,7 @@ const RawCase raw_cases[] = {
 };
 
 TEST(LinkIntoBoard, CodesWithoutARowShowTheirOwnSegments) {
-  for (const RawCase& raw : raw_cases) {
+  for (const RawCodeCase& raw : raw_cases) {
     for (uint8_t size : board_sizes) {
       SCOPED_TRACE("code " + std::to_string(raw.code) + " dot " + std::to_string(raw.dot) + ", " +
                    std::to_string(size) + " positions");

@@ -9,12 +9,12 @@ namespace sb::testing {
 namespace {
 
 TEST(DescribeSegments, NamesWhatAPositionShows) {
-  struct Case {
+  struct NamesWhatAPositionShowsCase {
     uint8_t segments;
     const char* shows;
   };
   // Bits 7..0: f, point, d, b, g, e, c, a.
-  const Case cases[] = {
+  const NamesWhatAPositionShowsCase cases[] = {
       {0b1011'0111, "0"},       {0b0001'0010, "1"}, {0b0011'1101, "2"},   {0b0011'1011, "3"},
       {0b1001'1010, "4"},       {0b1010'1011, "5"}, {0b1010'1111, "6"},   {0b0001'0011, "7"},
       {0b1011'1111, "8"},       {0b1011'1011, "9"}, {0b0000'0000, " "},   {0b1001'1110, "H"},
@@ -23,7 +23,7 @@ TEST(DescribeSegments, NamesWhatAPositionShows) {
       {0b0000'0010, "c"},       {0b1000'0000, "f"}, {0b0101'0001, "ab."}, {0b1110'0000, "d and f."},
       {0b1001'1111, "abcefg"},
   };
-  for (const Case& c : cases) {
+  for (const NamesWhatAPositionShowsCase& c : cases) {
     EXPECT_EQ(describe_segments(c.segments), c.shows) << "segments " << int{c.segments};
   }
 }

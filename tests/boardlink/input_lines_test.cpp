@@ -12,13 +12,13 @@ namespace sb::testing {
 namespace {
 
 TEST(InputLines, TheValueIsTheStatusWithBitsFourToSixInverted) {
-  struct Case {
+  struct TheValueIsTheStatusWithBitsFourToSixInvertedCase {
     uint8_t status;
     uint8_t value;
   };
-  const Case cases[] = {{0x7F, 0}, {0x6F, 1},  {0x5F, 2},  {0x3F, 4}, {0xFF, 8}, {0x4F, 3},
+  const TheValueIsTheStatusWithBitsFourToSixInvertedCase cases[] = {{0x7F, 0}, {0x6F, 1},  {0x5F, 2},  {0x3F, 4}, {0xFF, 8}, {0x4F, 3},
                         {0x00, 7}, {0x80, 15}, {0x87, 15}, {0x78, 0}, {0xEF, 9}, {0x10, 6}};
-  for (const Case& row : cases) {
+  for (const TheValueIsTheStatusWithBitsFourToSixInvertedCase& row : cases) {
     RecordingPlatform port;
     port.status_bytes = {row.status};
     BoardLink link{&port, &countdown_lines, aux_line_high, LineState{}};
@@ -90,13 +90,13 @@ TEST(KeypadScan, OnlyTheSerialInputBitOfEachReadCounts) {
 }
 
 TEST(KeypadStep, AnEventIsAKeyBitThatWentFromOneToZero) {
-  struct Case {
+  struct AnEventIsAKeyBitThatWentFromOneToZeroCase {
     const char* what;
     uint8_t previous;
     uint8_t scan;
     uint8_t event;
   };
-  const Case cases[] = {
+  const AnEventIsAKeyBitThatWentFromOneToZeroCase cases[] = {
       {"the first scan after start gives nothing", 0x00, 0xFD, 0x00},
       {"the first scan of an idle keypad gives nothing", 0x00, 0xFF, 0x00},
       {"bit 1 pressed", 0xFF, 0xFD, 0x02},
@@ -106,7 +106,7 @@ TEST(KeypadStep, AnEventIsAKeyBitThatWentFromOneToZero) {
       {"every bit at once", 0xFF, 0x00, 0xFF},
       {"falling and rising bits mixed", 0xAA, 0x55, 0xAA},
   };
-  for (const Case& row : cases) {
+  for (const AnEventIsAKeyBitThatWentFromOneToZeroCase& row : cases) {
     SCOPED_TRACE(row.what);
     RecordingPlatform port;
     for (int bit = 7; bit >= 0; --bit) {

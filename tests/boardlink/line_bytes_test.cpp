@@ -9,18 +9,18 @@
 namespace sb::testing {
 namespace {
 
-struct Edition {
+struct EditionLines {
   const char* name;
   const LineProperties* lines;
   uint8_t aux;
 };
 
-const Edition countdown{"countdown-console", &countdown_lines, 8};
-const Edition countup{"countup-console", &countup_lines, 8};
-const Edition horn_on{"countup-horn-console, horn line 8", &countup_horn_lines, 8};
-const Edition horn_off{"countup-horn-console, horn line 0", &countup_horn_lines, 0};
-const Edition countup_11{"countup-11-console", &countup_11_lines, 0};
-const Edition lamp{"lamp-test", &lamp_test_line_properties, 0};
+const EditionLines countdown{"countdown-console", &countdown_lines, 8};
+const EditionLines countup{"countup-console", &countup_lines, 8};
+const EditionLines horn_on{"countup-horn-console, horn line 8", &countup_horn_lines, 8};
+const EditionLines horn_off{"countup-horn-console, horn line 0", &countup_horn_lines, 0};
+const EditionLines countup_11{"countup-11-console", &countup_11_lines, 0};
+const EditionLines lamp{"lamp-test", &lamp_test_line_properties, 0};
 
 struct LineChange {
   const char* name;
@@ -36,7 +36,7 @@ const LineChange load_high_change{"load_high", &load_high, 0};
 const LineChange load_low_change{"load_low", &load_low, load_weight};
 
 struct ByteCase {
-  const Edition* edition;
+  const EditionLines* edition;
   const LineChange* change;
   uint8_t latch_before;
   uint8_t byte_without_data;  // the byte written while the data line is 0; +1 with it at 1
@@ -143,12 +143,12 @@ TEST(LineChanges, TheAuxLineIsTheLinksValueAtEveryWrite) {
 }
 
 TEST(LineChanges, BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLines) {
-  struct Case {
+  struct BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLinesCase {
     AuxLineSource source;
     uint8_t aux;
   };
-  for (const Case& row : {Case{AuxLineSource::absent, 0}, Case{AuxLineSource::constant_high, 8},
-                          Case{AuxLineSource::horn_line, 0}}) {
+  for (const BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLinesCase& row : {BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLinesCase{AuxLineSource::absent, 0}, BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLinesCase{AuxLineSource::constant_high, 8},
+                          BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLinesCase{AuxLineSource::horn_line, 0}}) {
     RecordingPlatform port;
     const LineProperties lines{.aux_line = row.source};
     BoardLink link{&port, &countup_lines, 0x55, LineState{1, clock_weight, latch_weight}};

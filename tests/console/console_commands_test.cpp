@@ -20,7 +20,7 @@ struct Fields {
   friend bool operator==(const Fields&, const Fields&) = default;
 };
 
-struct CommandCase {
+struct ConsoleCommandCase {
   const char* what;
   Command command;
   bool has_attack_clock;
@@ -30,15 +30,15 @@ struct CommandCase {
   Lines sounds;
 };
 
-void PrintTo(const CommandCase& row, std::ostream* out) { *out << row.what; }
+void PrintTo(const ConsoleCommandCase& row, std::ostream* out) { *out << row.what; }
 
 const Lines entry_beeps =
     testing::joined({testing::short_beep, testing::short_beep, testing::long_beep});
 
-class ConsoleCommand : public ::testing::TestWithParam<CommandCase> {};
+class ConsoleCommand : public ::testing::TestWithParam<ConsoleCommandCase> {};
 
 TEST_P(ConsoleCommand, WritesOnlyItsOwnField) {
-  const CommandCase& c = GetParam();
+  const ConsoleCommandCase& c = GetParam();
   testing::RecordingPlatform platform;
   platform.queue_text(c.typed);
   Fields fields{20, 0, 30, 0, 0};
@@ -56,21 +56,21 @@ TEST_P(ConsoleCommand, WritesOnlyItsOwnField) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, ConsoleCommand,
     ::testing::Values(
-        CommandCase{"minutes", Command::EnterMinutes, false, "29", true, {29, 0, 30, 0, 0},
+        ConsoleCommandCase{"minutes", Command::EnterMinutes, false, "29", true, {29, 0, 30, 0, 0},
                     entry_beeps},
-        CommandCase{"seconds", Command::EnterSeconds, true, "59", true, {20, 59, 30, 0, 0},
+        ConsoleCommandCase{"seconds", Command::EnterSeconds, true, "59", true, {20, 59, 30, 0, 0},
                     entry_beeps},
-        CommandCase{"attack", Command::EnterAttack, true, "39", true, {20, 0, 39, 0, 0},
+        ConsoleCommandCase{"attack", Command::EnterAttack, true, "39", true, {20, 0, 39, 0, 0},
                     entry_beeps},
-        CommandCase{"attack_without_an_attack_clock", Command::EnterAttack, false, "", false,
+        ConsoleCommandCase{"attack_without_an_attack_clock", Command::EnterAttack, false, "", false,
                     {20, 0, 30, 0, 0}, {}},
-        CommandCase{"clock_mode_while_stopped", Command::ToggleClockMode, false, "", true,
+        ConsoleCommandCase{"clock_mode_while_stopped", Command::ToggleClockMode, false, "", true,
                     {20, 0, 30, 0, 1}, testing::long_beep},
-        CommandCase{"start_stop_is_the_editions", Command::StartStop, true, "", false,
+        ConsoleCommandCase{"start_stop_is_the_editions", Command::StartStop, true, "", false,
                     {20, 0, 30, 0, 0}, {}},
-        CommandCase{"points_are_the_editions", Command::HomePlusOne, false, "", false,
+        ConsoleCommandCase{"points_are_the_editions", Command::HomePlusOne, false, "", false,
                     {20, 0, 30, 0, 0}, {}}),
-    [](const ::testing::TestParamInfo<CommandCase>& param_info) {
+    [](const ::testing::TestParamInfo<ConsoleCommandCase>& param_info) {
       return std::string(param_info.param.what);
     });
 

@@ -52,9 +52,9 @@ std::vector<std::string> attribute_rows(const TextScreen& screen) {
   return rows;
 }
 
-class ConsoleMask : public ::testing::TestWithParam<const char*> {};
+class GoldenMask : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ConsoleMask, IsTheGoldenScreenCellForCell) {
+TEST_P(GoldenMask, IsTheGoldenScreenCellForCell) {
   const std::string program = GetParam();
   RecordingPlatform platform;
   ProgramStore store;
@@ -73,7 +73,7 @@ TEST_P(ConsoleMask, IsTheGoldenScreenCellForCell) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, ConsoleMask,
+INSTANTIATE_TEST_SUITE_P(Editions, GoldenMask,
                          ::testing::Values("countdown-console", "countup-console",
                                            "countup-horn-console", "countup-11-console"),
                          [](const ::testing::TestParamInfo<const char*>& param_info) {

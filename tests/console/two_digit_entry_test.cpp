@@ -12,7 +12,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct EntryCase {
+struct DialogCase {
   const char* what;
   EntryVariant variant;
   std::vector<uint8_t> typed;
@@ -20,12 +20,12 @@ struct EntryCase {
   uint8_t last_key;
 };
 
-void PrintTo(const EntryCase& row, std::ostream* out) { *out << row.what; }
+void PrintTo(const DialogCase& row, std::ostream* out) { *out << row.what; }
 
-class TwoDigitEntry : public ::testing::TestWithParam<EntryCase> {};
+class TwoDigitEntry : public ::testing::TestWithParam<DialogCase> {};
 
 TEST_P(TwoDigitEntry, StoresTheAcceptedDigitsAndDropsTheRest) {
-  const EntryCase& c = GetParam();
+  const DialogCase& c = GetParam();
   testing::RecordingPlatform platform;
   for (uint8_t key : c.typed) platform.queue_keys({key});
   int16_t target = -7;
@@ -43,32 +43,32 @@ TEST_P(TwoDigitEntry, StoresTheAcceptedDigitsAndDropsTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Variants, TwoDigitEntry,
     ::testing::Values(
-        EntryCase{"minutes_7_dropped_then_3_5_dropped_0",
+        DialogCase{"minutes_7_dropped_then_3_5_dropped_0",
                   EntryVariant::minutes,
                   {'7', '3', '5', '0'},
                   30,
                   '0'},
-        EntryCase{"minutes_29", EntryVariant::minutes, {'2', '9'}, 29, '9'},
-        EntryCase{"minutes_x_dropped", EntryVariant::minutes, {'x', '0', 'x', '4'}, 4, '4'},
-        EntryCase{"minutes_extended_key_prefix_dropped_scan_code_judged",
+        DialogCase{"minutes_29", EntryVariant::minutes, {'2', '9'}, 29, '9'},
+        DialogCase{"minutes_x_dropped", EntryVariant::minutes, {'x', '0', 'x', '4'}, 4, '4'},
+        DialogCase{"minutes_extended_key_prefix_dropped_scan_code_judged",
                   EntryVariant::minutes,
                   {0x00, 0x31, 0x00, 0x35},
                   15,
                   0x35},
-        EntryCase{
+        DialogCase{
             "minutes_function_key_dropped", EntryVariant::minutes, {0x00, 0x3B, '1', '2'}, 12, '2'},
-        EntryCase{"seconds_6_dropped_then_59", EntryVariant::seconds, {'6', '5', '9'}, 59, '9'},
-        EntryCase{"seconds_letters_dropped_as_second_digit",
+        DialogCase{"seconds_6_dropped_then_59", EntryVariant::seconds, {'6', '5', '9'}, 59, '9'},
+        DialogCase{"seconds_letters_dropped_as_second_digit",
                   EntryVariant::seconds,
                   {'5', 'a', 'x', 'M', '9'},
                   59,
                   '9'},
-        EntryCase{"seconds_6_as_second_digit", EntryVariant::seconds, {'1', '6'}, 16, '6'},
-        EntryCase{"attack_4_dropped_then_39", EntryVariant::attack, {'4', '3', '9'}, 39, '9'},
-        EntryCase{"attack_9_after_3", EntryVariant::attack, {'3', '9'}, 39, '9'},
-        EntryCase{
+        DialogCase{"seconds_6_as_second_digit", EntryVariant::seconds, {'1', '6'}, 16, '6'},
+        DialogCase{"attack_4_dropped_then_39", EntryVariant::attack, {'4', '3', '9'}, 39, '9'},
+        DialogCase{"attack_9_after_3", EntryVariant::attack, {'3', '9'}, 39, '9'},
+        DialogCase{
             "bytes_around_the_digits", EntryVariant::seconds, {'/', ':', '0', '/', '0'}, 0, '0'}),
-    [](const ::testing::TestParamInfo<EntryCase>& param_info) {
+    [](const ::testing::TestParamInfo<DialogCase>& param_info) {
       return std::string(param_info.param.what);
     });
 

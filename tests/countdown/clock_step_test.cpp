@@ -11,15 +11,15 @@ namespace sb::testing {
 namespace {
 
 TEST(ElapsedHundredths, ComparesOnlyTheHundredthsOfTheWallClock) {
-  struct Case {
+  struct ComparesOnlyTheHundredthsOfTheWallClockCase {
     uint16_t now;
     int16_t prev;
     int16_t elapsed;
   };
-  const Case cases[] = {
+  const ComparesOnlyTheHundredthsOfTheWallClockCase cases[] = {
       {2, 97, 5}, {40, 40, 0}, {0, 99, 1}, {99, 0, 99}, {55, 50, 5}, {49, 50, 99},
   };
-  for (const Case& c : cases) {
+  for (const ComparesOnlyTheHundredthsOfTheWallClockCase& c : cases) {
     EXPECT_EQ(elapsed_since(c.now, c.prev), c.elapsed) << c.now << " after " << c.prev;
   }
 }
@@ -199,14 +199,14 @@ std::vector<GlyphCode> runs(std::initializer_list<std::pair<int, GlyphCode>> par
 }
 
 TEST(SignalCode, CarriesEachCounterForNineteenTicksWithTheAttackCodeOnTop) {
-  struct Case {
+  struct CarriesEachCounterForNineteenTicksWithTheAttackCodeOnTopCase {
     const char* name;
     int16_t end_ticks;
     int16_t attack_ticks;
     int horn_after;
     std::vector<GlyphCode> codes;
   };
-  const Case cases[] = {
+  const CarriesEachCounterForNineteenTicksWithTheAttackCodeOnTopCase cases[] = {
       {"horn alone", 20, 0, -1, runs({{19, signal_horn}, {3, signal_none}})},
       {"attack alone", 0, 20, -1, runs({{19, signal_attack}, {3, signal_none}})},
       {"both at once", 20, 20, -1, runs({{19, signal_attack}, {3, signal_none}})},
@@ -214,7 +214,7 @@ TEST(SignalCode, CarriesEachCounterForNineteenTicksWithTheAttackCodeOnTop) {
        runs({{20, signal_attack}, {4, signal_horn}, {3, signal_none}})},
       {"nothing", 0, 0, -1, runs({{4, signal_none}})},
   };
-  for (const Case& c : cases) {
+  for (const CarriesEachCounterForNineteenTicksWithTheAttackCodeOnTopCase& c : cases) {
     EXPECT_EQ(signal_codes(c.end_ticks, c.attack_ticks, static_cast<int>(c.codes.size()),
                            c.horn_after),
               c.codes)
@@ -223,19 +223,19 @@ TEST(SignalCode, CarriesEachCounterForNineteenTicksWithTheAttackCodeOnTop) {
 }
 
 TEST(BlinkPhase, IsSetWhileRunningBelowFiftyHundredths) {
-  struct Case {
+  struct IsSetWhileRunningBelowFiftyHundredthsCase {
     ClockTime before;
     uint8_t running;
     bool blink;
   };
-  const Case cases[] = {
+  const IsSetWhileRunningBelowFiftyHundredthsCase cases[] = {
       {{5, 0, 54}, 1, true},   // 49 after the step
       {{5, 0, 55}, 1, false},  // 50
       {{5, 0, 5}, 1, true},    // 0
       {{5, 0, 3}, 1, false},   // borrowed: 4:59.98
       {{5, 0, 20}, 0, false},
   };
-  for (const Case& c : cases) {
+  for (const IsSetWhileRunningBelowFiftyHundredthsCase& c : cases) {
     ClockRun run;
     run.set_clock(c.before);
     run.state.running = c.running;

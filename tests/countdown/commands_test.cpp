@@ -32,7 +32,7 @@ class CountdownCommandsTest : public ::testing::Test {
 using Log = std::vector<std::string>;
 
 TEST_F(CountdownCommandsTest, LockOnlyInTheKeyLoopAndNeverBeepUnderTheLock) {
-  struct Case {
+  struct LockOnlyInTheKeyLoopAndNeverBeepUnderTheLockCase {
     const char* name;
     Command command;
     CommandContext context;
@@ -41,7 +41,7 @@ TEST_F(CountdownCommandsTest, LockOnlyInTheKeyLoopAndNeverBeepUnderTheLock) {
   };
   const CommandContext keys = CommandContext::key_loop;
   const CommandContext tick = CommandContext::inside_tick;
-  const Case cases[] = {
+  const LockOnlyInTheKeyLoopAndNeverBeepUnderTheLockCase cases[] = {
       {"StartStop", Command::StartStop, keys, false, {"lock", "unlock", "wait 100"}},
       {"StartStop refused", Command::StartStop, keys, true,
        {"lock", "unlock", "wait 200", "wait 100"}},
@@ -55,7 +55,7 @@ TEST_F(CountdownCommandsTest, LockOnlyInTheKeyLoopAndNeverBeepUnderTheLock) {
       {"ResumeAttack button", Command::ResumeAttack, tick, false, {}},
       {"HomePlusTwo", Command::HomePlusTwo, keys, false, {"lock", "unlock"}},
   };
-  for (const Case& c : cases) {
+  for (const LockOnlyInTheKeyLoopAndNeverBeepUnderTheLockCase& c : cases) {
     store_countdown_start_values(program.state);
     if (c.clock_at_zero) program.state.minutes = program.state.hundredths = 0;
     platform.log.clear();
@@ -81,18 +81,18 @@ void press(CountdownProgram& program, RecordingPlatform& platform,
 }
 
 TEST_F(CountdownCommandsTest, EntryDialogsStoreUnderTheLockOnly) {
-  struct Case {
+  struct EntryDialogsStoreUnderTheLockOnlyCase {
     const char* name;
     std::initializer_list<uint8_t> keys;
     int16_t CountdownState::*field;
     int16_t value;
   };
-  const Case cases[] = {
+  const EntryDialogsStoreUnderTheLockOnlyCase cases[] = {
       {"t 3 9", {'t', '4', '3', '9'}, &CountdownState::attack_seconds, 39},
       {"p 3 5 0", {'p', '3', '5', '0'}, &CountdownState::minutes, 30},
       {"m 5 9", {'m', '6', '5', '9'}, &CountdownState::seconds, 59},
   };
-  for (const Case& c : cases) {
+  for (const EntryDialogsStoreUnderTheLockOnlyCase& c : cases) {
     store_countdown_start_values(program.state);
     platform.log.clear();
     press(program, platform, c.keys);
@@ -105,12 +105,12 @@ TEST_F(CountdownCommandsTest, EntryDialogsStoreUnderTheLockOnly) {
 }
 
 TEST_F(CountdownCommandsTest, KeysReachTheirCommands) {
-  struct Case {
+  struct KeysReachTheirCommandsCase {
     const char* name;
     std::initializer_list<uint8_t> keys;
     bool (*holds)(const CountdownState&);
   };
-  const Case cases[] = {
+  const KeysReachTheirCommandsCase cases[] = {
       {"space starts", {' '}, [](const CountdownState& s) { return s.running == 1; }},
       {"Enter sounds the horn", {'\r'}, [](const CountdownState& s) {
          return s.end_signal_ticks == 20;
@@ -133,7 +133,7 @@ TEST_F(CountdownCommandsTest, KeysReachTheirCommands) {
          return s.attack_running == 1;
        }},
   };
-  for (const Case& c : cases) {
+  for (const KeysReachTheirCommandsCase& c : cases) {
     store_countdown_start_values(program.state);
     press(program, platform, c.keys);
     EXPECT_TRUE(c.holds(program.state)) << c.name;

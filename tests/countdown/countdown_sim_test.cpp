@@ -51,12 +51,12 @@ const std::string horn = "d and f";
 const std::string attack = "d";
 
 TEST(CountdownBoard, ShowsEachLayout) {
-  struct Case {
+  struct ShowsEachLayoutCase {
     const char* name;
     std::string events;
     BoardView board;
   };
-  const Case cases[] = {
+  const ShowsEachLayoutCase cases[] = {
       {"start: 20:00 in period 1, stopped",
        "tick\n",
        {" ", "0.", "0", "0", "2", "1", "0", "0", "0", "0", "0", "0"}},
@@ -76,7 +76,7 @@ TEST(CountdownBoard, ShowsEachLayout) {
        "key F3\nkey F7\nkey F7\nkey F4\ntick\n",
        {" ", "0.", "0", "0", "2", "1", "9.", "9", "9.", "8", "1", "0"}},
   };
-  for (const Case& c : cases) {
+  for (const ShowsEachLayoutCase& c : cases) {
     SimRun run("countdown-console", script(c.events));
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.errors;
     ASSERT_FALSE(run.boards.empty()) << c.name;
@@ -115,14 +115,14 @@ TEST(CountdownBoard, TakesOneStepOfFiveFromTenMinutesAndThreeHundredths) {
 }
 
 TEST(CountdownSignals, ZeroWindows) {
-  struct Case {
+  struct ZeroWindowsCase {
     const char* name;
     std::string events;
     int horn_ticks;
     int attack_ticks;
     uint8_t running_after;
   };
-  const Case cases[] = {
+  const ZeroWindowsCase cases[] = {
       {"running 0:00.12, step 5: horn", "key p 0 0\nkey m 0 0\nkey space\nticks 1 88\nticks 25 5\n",
        19, 0, 0},
       {"stopped at 0:00.05: set to zero, no signal",
@@ -136,7 +136,7 @@ TEST(CountdownSignals, ZeroWindows) {
        "key p 0 5\nkey t 0 1\nkey space\nkey left\nticks 39 5\nticks 4 5\nkey enter\nticks 30 5\n",
        4, 20, 0},
   };
-  for (const Case& c : cases) {
+  for (const ZeroWindowsCase& c : cases) {
     SimRun run("countdown-console", script(c.events));
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.errors;
     EXPECT_EQ(count_signal(run.boards, horn), c.horn_ticks) << c.name;
@@ -160,16 +160,16 @@ TEST(CountdownSignals, AttackExpiryKeepsTheGameTime) {
 
 TEST(CountdownSignals, LongTickGapsStillEndThePeriodAtZero) {
   // Ticks two and a half to twelve seconds apart: each moves the clock by its hundredths only.
-  struct Case {
+  struct LongTickGapsStillEndThePeriodAtZeroCase {
     const char* name;
     std::string events;
   };
-  const Case cases[] = {
+  const LongTickGapsStillEndThePeriodAtZeroCase cases[] = {
       {"gaps of 2.50 s", "key p 0 0\nkey m 0 1\nkey space\nticks 10 250\n"},
       {"gaps of 4.37 s", "key p 0 0\nkey m 0 1\nkey space\nticks 10 437\n"},
       {"gaps of 12.99 s", "key p 0 0\nkey m 0 2\nkey space\nticks 10 1299\n"},
   };
-  for (const Case& c : cases) {
+  for (const LongTickGapsStillEndThePeriodAtZeroCase& c : cases) {
     SimRun run("countdown-console", script(c.events));
     EXPECT_EQ(count_signal(run.boards, horn), 10 - signal_run(run.boards, " ")) << c.name;
     EXPECT_EQ(signal_run(run.boards, horn), std::min<int>(19, count_signal(run.boards, horn)))
@@ -188,12 +188,12 @@ TEST(CountdownSignals, LongTickGapsStillEndThePeriodAtZero) {
 }
 
 TEST(CountdownCommands, BeepAsTheOperatorHearsThem) {
-  struct Case {
+  struct BeepAsTheOperatorHearsThemCase {
     const char* name;
     std::string events;
     std::vector<std::string> waits;
   };
-  const Case cases[] = {
+  const BeepAsTheOperatorHearsThemCase cases[] = {
       {"start", "key space\n", {"wait 100"}},
       {"start refused at 0:00.00",
        "key p 0 0\nkey m 0 0\nkey space\nticks 30 5\nkey space\n",
@@ -206,28 +206,28 @@ TEST(CountdownCommands, BeepAsTheOperatorHearsThem) {
       {"i while stopped: the long beep", "key i\n", {"wait 200"}},
       {"i while running: silence", "key space\nkey i\n", {"wait 100"}},
   };
-  for (const Case& c : cases) {
+  for (const BeepAsTheOperatorHearsThemCase& c : cases) {
     SimRun run("countdown-console", script(c.events));
     EXPECT_EQ(run.trace_lines_starting("wait"), c.waits) << c.name;
   }
 }
 
 TEST(CountdownButtons, ActAsALevelInsideTheTick) {
-  struct Case {
+  struct ActAsALevelInsideTheTickCase {
     const char* name;
     std::string events;
     int beeps_in_ticks;
     uint8_t running_after;
     int horn_boards;
   };
-  const Case cases[] = {
+  const ActAsALevelInsideTheTickCase cases[] = {
       {"two buttons at once do nothing", "buttons 3\nticks 3 5\nbuttons 0\nticks 2 5\n", 0, 0, 0},
       {"button 2 held for three ticks", "buttons 2\nticks 3 5\nbuttons 0\nticks 2 5\n", 3, 1, 0},
       {"button 2 held for four ticks", "buttons 2\nticks 4 5\nbuttons 0\nticks 2 5\n", 4, 0, 0},
       {"button 4 held for 30 ticks", "buttons 4\nticks 30 5\nbuttons 0\nticks 25 5\n", 0, 0,
        29 + 19},
   };
-  for (const Case& c : cases) {
+  for (const ActAsALevelInsideTheTickCase& c : cases) {
     SimRun run("countdown-console", script(c.events));
     // Beeps inside a tick come between its "tick" line and the next one.
     int beeps_in_ticks = 0;
@@ -264,14 +264,14 @@ TEST(CountdownButtons, ResetAndResumeTheAttackClock) {
 }
 
 TEST(CountdownPanel, MirrorsTheClockAndThePlayedTime) {
-  struct Case {
+  struct MirrorsTheClockAndThePlayedTimeCase {
     const char* name;
     std::string events;
     int column;
     int row;
     std::string text;
   };
-  const Case cases[] = {
+  const MirrorsTheClockAndThePlayedTimeCase cases[] = {
       {"20:05 in the clock box", "key m 0 5\ntick\n", 38, 5, "20 :  5"},
       {"played time at the start", "tick\n", 38, 7, " 0 :  0"},
       {"1:00.01: minutes and seconds", "key p 0 1\nkey space\nticks 1 99\n", 38, 5, " 1 :  0"},
@@ -298,7 +298,7 @@ TEST(CountdownPanel, MirrorsTheClockAndThePlayedTime) {
       {"running with the attack clock stopped: blocks in the Start box",
        "key t 0 5\nkey space\ntick\n", 19, 5, "\xDB\xDB\xDB"},
   };
-  for (const Case& c : cases) {
+  for (const MirrorsTheClockAndThePlayedTimeCase& c : cases) {
     SimRun run("countdown-console", script(c.events));
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.errors;
     EXPECT_EQ(run.screen_text(c.column, c.row, static_cast<int>(c.text.size())), c.text)

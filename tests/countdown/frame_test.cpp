@@ -60,12 +60,12 @@ Frame slots(const std::vector<FrameSlot>& list) {
 constexpr FrameSlot z{0, 0};  // the glyph zero without the dot
 
 TEST(CountdownFrame, ShowsEachLayout) {
-  struct Case {
+  struct CountdownLayoutCase {
     const char* name;
     Setting setting;
     Frame expected;
   };
-  const Case cases[] = {
+  const CountdownLayoutCase cases[] = {
       {"match, stopped at 12:34",
        {.minutes = 12, .seconds = 34},
        slots({{100, 0}, {4, 1}, {3, 0}, {2, 0}, {1, 0}, {1, 0}, z, z, z, z, z, z})},
@@ -105,7 +105,7 @@ TEST(CountdownFrame, ShowsEachLayout) {
        slots({{100, 0}, {0, 1}, {0, 0}, {0, 0}, {2, 0}, {1, 0}, {9, 1}, {9, 0}, {0, 1}, {9, 0},
               z, z})},
   };
-  for (const Case& c : cases) {
+  for (const CountdownLayoutCase& c : cases) {
     EXPECT_EQ(describe(frame_of(c.setting)), describe(c.expected)) << c.name;
   }
 }

@@ -7,12 +7,12 @@ namespace sb::testing {
 namespace {
 
 TEST(PointsAndFouls, WrapAroundAtTheirLimits) {
-  struct Case {
+  struct WrapAroundAtTheirLimitsCase {
     Command command;
     uint8_t before;
     uint8_t after;
   };
-  const Case cases[] = {
+  const WrapAroundAtTheirLimitsCase cases[] = {
       {Command::HomePlusOne, 0, 1},     {Command::HomePlusOne, 99, 100},
       {Command::HomePlusOne, 198, 199}, {Command::HomePlusOne, 199, 0},
       {Command::HomePlusTwo, 197, 199}, {Command::HomePlusTwo, 198, 0},
@@ -24,7 +24,7 @@ TEST(PointsAndFouls, WrapAroundAtTheirLimits) {
       {Command::GuestMinusOne, 0, 199}, {Command::GuestMinusOne, 1, 0},
       {Command::GuestFoul, 8, 0},       {Command::GuestFoul, 0, 1},
   };
-  for (const Case& c : cases) {
+  for (const WrapAroundAtTheirLimitsCase& c : cases) {
     const bool home = c.command == Command::HomePlusOne || c.command == Command::HomePlusTwo ||
                       c.command == Command::HomeMinusOne || c.command == Command::HomeFoul;
     const bool foul = c.command == Command::HomeFoul || c.command == Command::GuestFoul;
@@ -49,17 +49,17 @@ TEST(SoundHorn, StartsTheHornSignal) {
 }
 
 TEST(NextPeriod, CyclesThroughTheExtraPeriod) {
-  struct Case {
+  struct CyclesThroughTheExtraPeriodCase {
     int16_t period_before;
     uint8_t running;
     int16_t period_after;
     int16_t minutes_after;
     uint8_t fouls_after;
   };
-  const Case cases[] = {
+  const CyclesThroughTheExtraPeriodCase cases[] = {
       {1, 0, 2, 20, 0}, {2, 0, 3, 5, 6}, {3, 0, 1, 20, 0}, {1, 1, 2, 20, 0}, {2, 1, 3, 5, 6},
   };
-  for (const Case& c : cases) {
+  for (const CyclesThroughTheExtraPeriodCase& c : cases) {
     CountdownState state;
     store_countdown_start_values(state);
     state.period = c.period_before;
@@ -147,7 +147,7 @@ TEST(ResumeAttack, RunsTheAttackClockOnlyWithTheGameClock) {
 }
 
 TEST(StartStop, RestartsTheAttackClockOnlyWhenItShowsTheGameClock) {
-  struct Case {
+  struct RestartsTheAttackClockOnlyWhenItShowsTheGameClockCase {
     const char* name;
     ClockTime game;
     uint8_t running;
@@ -158,7 +158,7 @@ TEST(StartStop, RestartsTheAttackClockOnlyWhenItShowsTheGameClock) {
     uint8_t running_after;
     uint8_t attack_running_after;
   };
-  const Case cases[] = {
+  const RestartsTheAttackClockOnlyWhenItShowsTheGameClockCase cases[] = {
       {"start at 0:18.20, attack at 18.20", {0, 18, 20}, 0, 18, 20, 0, false, 1, 1},
       {"start at 0:18.20, attack at 18.21", {0, 18, 20}, 0, 18, 21, 0, false, 1, 0},
       {"start at 0:18.20, attack at 17.20", {0, 18, 20}, 0, 17, 20, 0, false, 1, 0},
@@ -170,7 +170,7 @@ TEST(StartStop, RestartsTheAttackClockOnlyWhenItShowsTheGameClock) {
        1, true, 0, 0},
       {"0:00.01 is not refused", {0, 0, 1}, 0, 5, 0, 0, false, 1, 0},
   };
-  for (const Case& c : cases) {
+  for (const RestartsTheAttackClockOnlyWhenItShowsTheGameClockCase& c : cases) {
     CountdownState state;
     state.minutes = c.game.minutes;
     state.seconds = c.game.seconds;

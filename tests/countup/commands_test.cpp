@@ -24,7 +24,7 @@ using testing::short_beep;
 
 const Lines locked{"lock", "unlock"};
 
-struct CommandCase {
+struct CountupCommandCase {
   const char* what;
   const CountupEdition* edition;
   Change setup;  // applied to the start values
@@ -33,12 +33,12 @@ struct CommandCase {
   Lines log;      // lock sections and sounds, in order
 };
 
-void PrintTo(const CommandCase& row, std::ostream* out) { *out << row.what; }
+void PrintTo(const CountupCommandCase& row, std::ostream* out) { *out << row.what; }
 
-class KeyboardCommand : public ::testing::TestWithParam<CommandCase> {};
+class KeyboardCommand : public ::testing::TestWithParam<CountupCommandCase> {};
 
 TEST_P(KeyboardCommand, TestsStoresAndBeeps) {
-  const CommandCase& c = GetParam();
+  const CountupCommandCase& c = GetParam();
   testing::RecordingPlatform platform;
   CountupProgram countup;
   countup.bind(*c.edition, platform);
@@ -63,50 +63,50 @@ void nothing(CountupState&) {}
 INSTANTIATE_TEST_SUITE_P(
     ClockCommands, KeyboardCommand,
     ::testing::Values(
-        CommandCase{"start", plain, nothing, Command::StartStop,
+        CountupCommandCase{"start", plain, nothing, Command::StartStop,
                     [](CountupState& s) { s.running = 1; }, joined({locked, short_beep})},
-        CommandCase{"stop", plain,
+        CountupCommandCase{"stop", plain,
                     [](CountupState& s) {
                       s.running = 1;
                       s.minutes = 4;
                     },
                     Command::StartStop, [](CountupState& s) { s.running = 0; },
                     joined({locked, short_beep})},
-        CommandCase{"start_refused_at_the_limit", horn, [](CountupState& s) { s.minutes = 20; },
+        CountupCommandCase{"start_refused_at_the_limit", horn, [](CountupState& s) { s.minutes = 20; },
                     Command::StartStop, nothing, joined({locked, long_beep, short_beep})},
-        CommandCase{"start_at_the_limit_with_seconds", horn,
+        CountupCommandCase{"start_at_the_limit_with_seconds", horn,
                     [](CountupState& s) {
                       s.minutes = 20;
                       s.seconds = 5;
                     },
                     Command::StartStop, [](CountupState& s) { s.running = 1; },
                     joined({locked, short_beep})},
-        CommandCase{"start_above_the_limit", horn, [](CountupState& s) { s.minutes = 25; },
+        CountupCommandCase{"start_above_the_limit", horn, [](CountupState& s) { s.minutes = 25; },
                     Command::StartStop, [](CountupState& s) { s.running = 1; },
                     joined({locked, short_beep})},
-        CommandCase{"start_at_the_other_limit_value", plain,
+        CountupCommandCase{"start_at_the_other_limit_value", plain,
                     [](CountupState& s) { s.minutes = 20; }, Command::StartStop,
                     [](CountupState& s) { s.running = 1; }, joined({locked, short_beep})},
-        CommandCase{"limit_30_to_20", plain, nothing, Command::ToggleLimit,
+        CountupCommandCase{"limit_30_to_20", plain, nothing, Command::ToggleLimit,
                     [](CountupState& s) { s.limit_minutes = 20; }, joined({locked, short_beep})},
-        CommandCase{"limit_20_to_30", eleven, nothing, Command::ToggleLimit,
+        CountupCommandCase{"limit_20_to_30", eleven, nothing, Command::ToggleLimit,
                     [](CountupState& s) { s.limit_minutes = 30; }, joined({locked, short_beep})},
-        CommandCase{"limit_while_running_at_zero", horn, [](CountupState& s) { s.running = 1; },
+        CountupCommandCase{"limit_while_running_at_zero", horn, [](CountupState& s) { s.running = 1; },
                     Command::ToggleLimit, [](CountupState& s) { s.limit_minutes = 30; },
                     joined({locked, short_beep})},
-        CommandCase{"limit_refused_away_from_zero", horn, [](CountupState& s) { s.seconds = 1; },
+        CountupCommandCase{"limit_refused_away_from_zero", horn, [](CountupState& s) { s.seconds = 1; },
                     Command::ToggleLimit, nothing, locked},
-        CommandCase{"limit_refused_at_whole_minutes", horn, [](CountupState& s) { s.minutes = 1; },
+        CountupCommandCase{"limit_refused_at_whole_minutes", horn, [](CountupState& s) { s.minutes = 1; },
                     Command::ToggleLimit, nothing, locked},
-        CommandCase{"clock_mode_while_stopped", plain, nothing, Command::ToggleClockMode,
+        CountupCommandCase{"clock_mode_while_stopped", plain, nothing, Command::ToggleClockMode,
                     [](CountupState& s) { s.clock_mode = 1; }, joined({locked, long_beep})},
-        CommandCase{"clock_mode_back", plain, [](CountupState& s) { s.clock_mode = 1; },
+        CountupCommandCase{"clock_mode_back", plain, [](CountupState& s) { s.clock_mode = 1; },
                     Command::ToggleClockMode, [](CountupState& s) { s.clock_mode = 0; },
                     joined({locked, long_beep})},
-        CommandCase{"clock_mode_refused_while_running", plain,
+        CountupCommandCase{"clock_mode_refused_while_running", plain,
                     [](CountupState& s) { s.running = 1; }, Command::ToggleClockMode, nothing,
                     locked}),
-    [](const ::testing::TestParamInfo<CommandCase>& param_info) {
+    [](const ::testing::TestParamInfo<CountupCommandCase>& param_info) {
       return std::string(param_info.param.what);
     });
 
@@ -120,7 +120,7 @@ void mid_match(CountupState& s) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PeriodCommands, KeyboardCommand,
-                         ::testing::Values(CommandCase{"first_half_at_zero_keeps_scores", plain,
+                         ::testing::Values(CountupCommandCase{"first_half_at_zero_keeps_scores", plain,
                                                        mid_match, Command::NextPeriod,
                                                        [](CountupState& s) {
                                                          s.period = 2;
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(PeriodCommands, KeyboardCommand,
                                                          s.guest_fouls = 0;
                                                        },
                                                        joined({locked, short_beep, locked})},
-                                           CommandCase{"second_half_at_the_limit_clears_all", horn,
+                                           CountupCommandCase{"second_half_at_the_limit_clears_all", horn,
                                                        [](CountupState& s) {
                                                          mid_match(s);
                                                          s.period = 2;
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(PeriodCommands, KeyboardCommand,
                                                          s.guest_fouls = 0;
                                                        },
                                                        joined({locked, short_beep, locked})},
-                                           CommandCase{"at_the_limit_with_seconds_running", horn,
+                                           CountupCommandCase{"at_the_limit_with_seconds_running", horn,
                                                        [](CountupState& s) {
                                                          mid_match(s);
                                                          s.minutes = 20;
@@ -160,85 +160,85 @@ INSTANTIATE_TEST_SUITE_P(PeriodCommands, KeyboardCommand,
                                                          s.guest_fouls = 0;
                                                        },
                                                        joined({locked, short_beep, locked})},
-                                           CommandCase{"at_zero_running_keeps_running", plain,
+                                           CountupCommandCase{"at_zero_running_keeps_running", plain,
                                                        [](CountupState& s) { s.running = 1; },
                                                        Command::NextPeriod,
                                                        [](CountupState& s) { s.period = 2; },
                                                        joined({locked, short_beep, locked})},
-                                           CommandCase{"refused_at_5_12", horn,
+                                           CountupCommandCase{"refused_at_5_12", horn,
                                                        [](CountupState& s) {
                                                          mid_match(s);
                                                          s.minutes = 5;
                                                          s.seconds = 12;
                                                        },
                                                        Command::NextPeriod, nothing, locked},
-                                           CommandCase{"refused_at_seconds_only", horn,
+                                           CountupCommandCase{"refused_at_seconds_only", horn,
                                                        [](CountupState& s) { s.seconds = 1; },
                                                        Command::NextPeriod, nothing, locked}),
-                         [](const ::testing::TestParamInfo<CommandCase>& param_info) {
+                         [](const ::testing::TestParamInfo<CountupCommandCase>& param_info) {
                            return std::string(param_info.param.what);
                          });
 
 INSTANTIATE_TEST_SUITE_P(
     HornCommands, KeyboardCommand,
-    ::testing::Values(CommandCase{"sound_horn_short", plain, nothing, Command::SoundHorn,
+    ::testing::Values(CountupCommandCase{"sound_horn_short", plain, nothing, Command::SoundHorn,
                                   [](CountupState& s) { s.horn_ticks = 20; }, locked},
-                      CommandCase{"sound_horn_restarts_the_count", plain,
+                      CountupCommandCase{"sound_horn_restarts_the_count", plain,
                                   [](CountupState& s) { s.horn_ticks = 7; }, Command::SoundHorn,
                                   [](CountupState& s) { s.horn_ticks = 20; }, locked},
-                      CommandCase{"sound_horn_long", horn,
+                      CountupCommandCase{"sound_horn_long", horn,
                                   [](CountupState& s) { s.horn_ticks = 39; }, Command::SoundHorn,
                                   [](CountupState& s) { s.horn_ticks = 40; }, locked},
-                      CommandCase{"horn_disable", horn, nothing, Command::ToggleHornEnable,
+                      CountupCommandCase{"horn_disable", horn, nothing, Command::ToggleHornEnable,
                                   [](CountupState& s) { s.horn_enabled = 0; }, locked},
-                      CommandCase{"horn_enable", eleven,
+                      CountupCommandCase{"horn_enable", eleven,
                                   [](CountupState& s) { s.horn_enabled = 0; },
                                   Command::ToggleHornEnable,
                                   [](CountupState& s) { s.horn_enabled = 1; }, locked}),
-    [](const ::testing::TestParamInfo<CommandCase>& param_info) {
+    [](const ::testing::TestParamInfo<CountupCommandCase>& param_info) {
       return std::string(param_info.param.what);
     });
 
 INSTANTIATE_TEST_SUITE_P(
     ScoreCommands, KeyboardCommand,
     ::testing::Values(
-        CommandCase{"home_plus_one", plain, [](CountupState& s) { s.home_score = 7; },
+        CountupCommandCase{"home_plus_one", plain, [](CountupState& s) { s.home_score = 7; },
                     Command::HomePlusOne, [](CountupState& s) { s.home_score = 8; }, locked},
-        CommandCase{"home_plus_one_at_99", plain, [](CountupState& s) { s.home_score = 99; },
+        CountupCommandCase{"home_plus_one_at_99", plain, [](CountupState& s) { s.home_score = 99; },
                     Command::HomePlusOne, [](CountupState& s) { s.home_score = 0; }, locked},
-        CommandCase{"home_plus_two_at_97", plain, [](CountupState& s) { s.home_score = 97; },
+        CountupCommandCase{"home_plus_two_at_97", plain, [](CountupState& s) { s.home_score = 97; },
                     Command::HomePlusTwo, [](CountupState& s) { s.home_score = 99; }, locked},
-        CommandCase{"home_plus_two_at_98", plain, [](CountupState& s) { s.home_score = 98; },
+        CountupCommandCase{"home_plus_two_at_98", plain, [](CountupState& s) { s.home_score = 98; },
                     Command::HomePlusTwo, [](CountupState& s) { s.home_score = 0; }, locked},
-        CommandCase{"home_minus_one_at_0", plain, nothing, Command::HomeMinusOne,
+        CountupCommandCase{"home_minus_one_at_0", plain, nothing, Command::HomeMinusOne,
                     [](CountupState& s) { s.home_score = 99; }, locked},
-        CommandCase{"home_foul_at_6", plain, [](CountupState& s) { s.home_fouls = 6; },
+        CountupCommandCase{"home_foul_at_6", plain, [](CountupState& s) { s.home_fouls = 6; },
                     Command::HomeFoul, [](CountupState& s) { s.home_fouls = 0; }, locked},
-        CommandCase{"guest_plus_one_at_99", eleven, [](CountupState& s) { s.guest_score = 99; },
+        CountupCommandCase{"guest_plus_one_at_99", eleven, [](CountupState& s) { s.guest_score = 99; },
                     Command::GuestPlusOne, [](CountupState& s) { s.guest_score = 0; }, locked},
-        CommandCase{"guest_plus_two_at_99", eleven, [](CountupState& s) { s.guest_score = 99; },
+        CountupCommandCase{"guest_plus_two_at_99", eleven, [](CountupState& s) { s.guest_score = 99; },
                     Command::GuestPlusTwo, [](CountupState& s) { s.guest_score = 0; }, locked},
-        CommandCase{"guest_minus_one", horn, [](CountupState& s) { s.guest_score = 10; },
+        CountupCommandCase{"guest_minus_one", horn, [](CountupState& s) { s.guest_score = 10; },
                     Command::GuestMinusOne, [](CountupState& s) { s.guest_score = 9; }, locked},
-        CommandCase{"guest_foul", horn, [](CountupState& s) { s.guest_fouls = 5; },
+        CountupCommandCase{"guest_foul", horn, [](CountupState& s) { s.guest_fouls = 5; },
                     Command::GuestFoul, [](CountupState& s) { s.guest_fouls = 6; }, locked}),
-    [](const ::testing::TestParamInfo<CommandCase>& param_info) {
+    [](const ::testing::TestParamInfo<CountupCommandCase>& param_info) {
       return std::string(param_info.param.what);
     });
 
-struct EntryCase {
+struct CountupEntryCase {
   const char* what;
   Command command;
   std::string typed;
   Change effect;
 };
 
-void PrintTo(const EntryCase& row, std::ostream* out) { *out << row.what; }
+void PrintTo(const CountupEntryCase& row, std::ostream* out) { *out << row.what; }
 
-class TimeEntry : public ::testing::TestWithParam<EntryCase> {};
+class TimeEntry : public ::testing::TestWithParam<CountupEntryCase> {};
 
 TEST_P(TimeEntry, StoresTheDialogsValueAndLeavesTheRest) {
-  const EntryCase& c = GetParam();
+  const CountupEntryCase& c = GetParam();
   testing::RecordingPlatform platform;
   CountupProgram countup;
   countup.bind(countup_horn_console_edition, platform);
@@ -259,20 +259,20 @@ TEST_P(TimeEntry, StoresTheDialogsValueAndLeavesTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, TimeEntry,
-                         ::testing::Values(EntryCase{"minutes_29", Command::EnterMinutes, "29",
+                         ::testing::Values(CountupEntryCase{"minutes_29", Command::EnterMinutes, "29",
                                                      [](CountupState& s) { s.minutes = 29; }},
-                                           EntryCase{"minutes_30_after_dropped_keys",
+                                           CountupEntryCase{"minutes_30_after_dropped_keys",
                                                      Command::EnterMinutes, "7x35P0",
                                                      [](CountupState& s) { s.minutes = 30; }},
-                                           EntryCase{"seconds_59", Command::EnterSeconds, "659",
+                                           CountupEntryCase{"seconds_59", Command::EnterSeconds, "659",
                                                      [](CountupState& s) { s.seconds = 59; }},
-                                           EntryCase{"seconds_0", Command::EnterSeconds, "00",
+                                           CountupEntryCase{"seconds_0", Command::EnterSeconds, "00",
                                                      [](CountupState& s) { s.seconds = 0; }}),
-                         [](const ::testing::TestParamInfo<EntryCase>& param_info) {
+                         [](const ::testing::TestParamInfo<CountupEntryCase>& param_info) {
                            return std::string(param_info.param.what);
                          });
 
-struct KeypadCase {
+struct KeypadEventCase {
   const char* what;
   Change setup;
   uint8_t event;
@@ -280,13 +280,13 @@ struct KeypadCase {
   Lines sounds;
 };
 
-void PrintTo(const KeypadCase& row, std::ostream* out) { *out << row.what; }
+void PrintTo(const KeypadEventCase& row, std::ostream* out) { *out << row.what; }
 
-class KeypadEvent : public ::testing::TestWithParam<KeypadCase> {};
+class KeypadEvent : public ::testing::TestWithParam<KeypadEventCase> {};
 
 // Inside the tick: no lock is taken, the beeps hold the tick.
 TEST_P(KeypadEvent, ActsOnSingleBitEventsOnly) {
-  const KeypadCase& c = GetParam();
+  const KeypadEventCase& c = GetParam();
   testing::RecordingPlatform platform;
   CountupProgram countup;
   countup.bind(countup_console_edition, platform);
@@ -310,24 +310,24 @@ void full_scores(CountupState& s) {
 INSTANTIATE_TEST_SUITE_P(
     Events, KeypadEvent,
     ::testing::Values(
-        KeypadCase{"start_stop", nothing, 2, [](CountupState& s) { s.running = 1; }, short_beep},
-        KeypadCase{"start_stop_refused", [](CountupState& s) { s.minutes = 30; }, 2, nothing,
+        KeypadEventCase{"start_stop", nothing, 2, [](CountupState& s) { s.running = 1; }, short_beep},
+        KeypadEventCase{"start_stop_refused", [](CountupState& s) { s.minutes = 30; }, 2, nothing,
                    joined({long_beep, short_beep})},
-        KeypadCase{"home_point", nothing, 128, [](CountupState& s) { s.home_score = 1; }, {}},
-        KeypadCase{
+        KeypadEventCase{"home_point", nothing, 128, [](CountupState& s) { s.home_score = 1; }, {}},
+        KeypadEventCase{
             "home_point_wraps", full_scores, 128, [](CountupState& s) { s.home_score = 0; }, {}},
-        KeypadCase{
+        KeypadEventCase{
             "home_foul_wraps", full_scores, 64, [](CountupState& s) { s.home_fouls = 0; }, {}},
-        KeypadCase{
+        KeypadEventCase{
             "guest_point_wraps", full_scores, 32, [](CountupState& s) { s.guest_score = 0; }, {}},
-        KeypadCase{"guest_foul", nothing, 16, [](CountupState& s) { s.guest_fouls = 1; }, {}},
-        KeypadCase{"two_keys_at_once", nothing, 144, nothing, {}},
-        KeypadCase{"two_keys_192", nothing, 192, nothing, {}},
-        KeypadCase{"start_stop_with_another_key", nothing, 3, nothing, {}},
-        KeypadCase{"no_event", nothing, 0, nothing, {}},
-        KeypadCase{"bit_0", nothing, 1, nothing, {}}, KeypadCase{"bit_2", nothing, 4, nothing, {}},
-        KeypadCase{"bit_3", nothing, 8, nothing, {}}),
-    [](const ::testing::TestParamInfo<KeypadCase>& param_info) {
+        KeypadEventCase{"guest_foul", nothing, 16, [](CountupState& s) { s.guest_fouls = 1; }, {}},
+        KeypadEventCase{"two_keys_at_once", nothing, 144, nothing, {}},
+        KeypadEventCase{"two_keys_192", nothing, 192, nothing, {}},
+        KeypadEventCase{"start_stop_with_another_key", nothing, 3, nothing, {}},
+        KeypadEventCase{"no_event", nothing, 0, nothing, {}},
+        KeypadEventCase{"bit_0", nothing, 1, nothing, {}}, KeypadEventCase{"bit_2", nothing, 4, nothing, {}},
+        KeypadEventCase{"bit_3", nothing, 8, nothing, {}}),
+    [](const ::testing::TestParamInfo<KeypadEventCase>& param_info) {
       return std::string(param_info.param.what);
     });
 

@@ -43,14 +43,14 @@ struct FrameBench {
   CountupProgram records;
 };
 
-struct MatchFields {
+struct MatchSetting {
   int16_t minutes, seconds, period;
   uint8_t home, guest, home_fouls, guest_fouls, running;
 };
 
 struct MatchCase {
   const char* what;
-  MatchFields fields;
+  MatchSetting fields;
   bool blink;
   Bytes clock_and_scores;  // the eleven slots after the horn slot
 };
@@ -168,14 +168,14 @@ TEST(HornLine, TheHornSlotsOwnWritesCarryThePreviousValue) {
   EXPECT_EQ(state.horn_line, 0) << "the second frame found the horn silent";
 }
 
-struct TimeCase {
+struct TimeOfDaySlotsCase {
   WallTime time;
   Bytes slots;
 };
 
-void PrintTo(const TimeCase& row, std::ostream* out) { *out << row.time.hour << ":" << row.time.minute; }
+void PrintTo(const TimeOfDaySlotsCase& row, std::ostream* out) { *out << row.time.hour << ":" << row.time.minute; }
 
-class TimeOfDayFrame : public ::testing::TestWithParam<TimeCase> {};
+class TimeOfDayFrame : public ::testing::TestWithParam<TimeOfDaySlotsCase> {};
 
 TEST_P(TimeOfDayFrame, TwelveSlotsOnEveryEdition) {
   for (const CountupEdition* edition :
@@ -191,13 +191,13 @@ TEST_P(TimeOfDayFrame, TwelveSlotsOnEveryEdition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Times, TimeOfDayFrame,
-    ::testing::Values(TimeCase{{9, 5, 7, 3},
+    ::testing::Values(TimeOfDaySlotsCase{{9, 5, 7, 3},
                                {blank, digit(5), digit(0, true), digit(9), blank, blank, blank,
                                 blank, blank, blank, blank, blank}},
-                      TimeCase{{14, 30, 0, 0},
+                      TimeOfDaySlotsCase{{14, 30, 0, 0},
                                {blank, digit(0), digit(3, true), digit(4), digit(1), blank, blank,
                                 blank, blank, blank, blank, blank}},
-                      TimeCase{{0, 0, 59, 99},
+                      TimeOfDaySlotsCase{{0, 0, 59, 99},
                                {blank, digit(0), digit(0, true), digit(0), blank, blank, blank,
                                 blank, blank, blank, blank, blank}}));
 

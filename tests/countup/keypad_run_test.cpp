@@ -23,18 +23,18 @@ std::string keypad_ticks(const std::vector<int>& scans) {
   return script;
 }
 
-struct KeypadCase {
+struct KeypadRunCase {
   const char* what;
   std::vector<int> scans;  // the keypad byte at each tick
   int home_score, home_fouls, guest_score, guest_fouls, running;
 };
 
-void PrintTo(const KeypadCase& row, std::ostream* out) { *out << row.what; }
+void PrintTo(const KeypadRunCase& row, std::ostream* out) { *out << row.what; }
 
-class KeypadPresses : public ::testing::TestWithParam<KeypadCase> {};
+class KeypadPresses : public ::testing::TestWithParam<KeypadRunCase> {};
 
 TEST_P(KeypadPresses, OneEventPerPressOnBothKeypadEditions) {
-  const KeypadCase& c = GetParam();
+  const KeypadRunCase& c = GetParam();
   for (const char* program : {"countup-console", "countup-horn-console"}) {
     SimRun run(program, start + keypad_ticks(c.scans));
     run.expect_clean();
@@ -50,19 +50,19 @@ TEST_P(KeypadPresses, OneEventPerPressOnBothKeypadEditions) {
 INSTANTIATE_TEST_SUITE_P(
     Sequences, KeypadPresses,
     ::testing::Values(
-        KeypadCase{"held_from_the_first_tick_gives_nothing", {0x00, 0x00, 0x00}, 0, 0, 0, 0, 0},
-        KeypadCase{"home_point_held", {0xFF, 0x7F, 0x7F, 0x7F}, 1, 0, 0, 0, 0},
-        KeypadCase{"home_point_twice", {0xFF, 0x7F, 0xFF, 0x7F}, 2, 0, 0, 0, 0},
-        KeypadCase{"release_gives_nothing", {0x7F, 0x7F, 0xFF, 0xFF}, 0, 0, 0, 0, 0},
-        KeypadCase{"home_foul", {0xFF, 0xBF}, 0, 1, 0, 0, 0},
-        KeypadCase{"guest_point", {0xFF, 0xDF}, 0, 0, 1, 0, 0},
-        KeypadCase{"guest_foul", {0xFF, 0xEF}, 0, 0, 0, 1, 0},
-        KeypadCase{"start_stop", {0xFF, 0xFD, 0xFD}, 0, 0, 0, 0, 1},
-        KeypadCase{"start_then_stop", {0xFF, 0xFD, 0xFF, 0xFD}, 0, 0, 0, 0, 0},
-        KeypadCase{"two_keys_in_one_scan_never_act", {0xFF, 0x6F, 0x6F, 0xFF}, 0, 0, 0, 0, 0},
-        KeypadCase{"second_key_joins_a_held_one", {0xFF, 0x7F, 0x6F}, 1, 0, 0, 1, 0},
-        KeypadCase{"bits_without_actions", {0xFF, 0xFE, 0xFB, 0xF7}, 0, 0, 0, 0, 0}),
-    [](const ::testing::TestParamInfo<KeypadCase>& param_info) {
+        KeypadRunCase{"held_from_the_first_tick_gives_nothing", {0x00, 0x00, 0x00}, 0, 0, 0, 0, 0},
+        KeypadRunCase{"home_point_held", {0xFF, 0x7F, 0x7F, 0x7F}, 1, 0, 0, 0, 0},
+        KeypadRunCase{"home_point_twice", {0xFF, 0x7F, 0xFF, 0x7F}, 2, 0, 0, 0, 0},
+        KeypadRunCase{"release_gives_nothing", {0x7F, 0x7F, 0xFF, 0xFF}, 0, 0, 0, 0, 0},
+        KeypadRunCase{"home_foul", {0xFF, 0xBF}, 0, 1, 0, 0, 0},
+        KeypadRunCase{"guest_point", {0xFF, 0xDF}, 0, 0, 1, 0, 0},
+        KeypadRunCase{"guest_foul", {0xFF, 0xEF}, 0, 0, 0, 1, 0},
+        KeypadRunCase{"start_stop", {0xFF, 0xFD, 0xFD}, 0, 0, 0, 0, 1},
+        KeypadRunCase{"start_then_stop", {0xFF, 0xFD, 0xFF, 0xFD}, 0, 0, 0, 0, 0},
+        KeypadRunCase{"two_keys_in_one_scan_never_act", {0xFF, 0x6F, 0x6F, 0xFF}, 0, 0, 0, 0, 0},
+        KeypadRunCase{"second_key_joins_a_held_one", {0xFF, 0x7F, 0x6F}, 1, 0, 0, 1, 0},
+        KeypadRunCase{"bits_without_actions", {0xFF, 0xFE, 0xFB, 0xF7}, 0, 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<KeypadRunCase>& param_info) {
       return std::string(param_info.param.what);
     });
 

@@ -288,23 +288,23 @@ TEST(Dialogs, XInsideADialogDoesNotEndTheProgram) {
   EXPECT_EQ(ended.trace_lines.back(), "exit 0");
 }
 
-struct BeepCase {
+struct CountupBeepCase {
   const char* what;
   const char* program;
   std::string keys;  // key events after the dropped first key
   Lines sounds;
 };
 
-void PrintTo(const BeepCase& row, std::ostream* out) { *out << row.what; }
+void PrintTo(const CountupBeepCase& row, std::ostream* out) { *out << row.what; }
 
 using testing::joined;
 using testing::long_beep;
 using testing::short_beep;
 
-class CommandBeeps : public ::testing::TestWithParam<BeepCase> {};
+class CommandBeeps : public ::testing::TestWithParam<CountupBeepCase> {};
 
 TEST_P(CommandBeeps, AsSpeakerLinesInTheTrace) {
-  const BeepCase& c = GetParam();
+  const CountupBeepCase& c = GetParam();
   SimRun run(c.program, start + c.keys + "tick\n");
   run.expect_clean();
   EXPECT_EQ(run.sounds(), c.sounds);
@@ -313,26 +313,26 @@ TEST_P(CommandBeeps, AsSpeakerLinesInTheTrace) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, CommandBeeps,
     ::testing::Values(
-        BeepCase{"start", "countup-console", "key space\n", short_beep},
-        BeepCase{"refused_start_at_the_limit", "countup-console", "key p 3 0\nkey space\n",
+        CountupBeepCase{"start", "countup-console", "key space\n", short_beep},
+        CountupBeepCase{"refused_start_at_the_limit", "countup-console", "key p 3 0\nkey space\n",
                  joined({short_beep, short_beep, long_beep, long_beep, short_beep})},
-        BeepCase{"next_period_at_zero", "countup-horn-console", "key f\n", short_beep},
-        BeepCase{"next_period_refused", "countup-horn-console", "key m 1 2\nkey f\n",
+        CountupBeepCase{"next_period_at_zero", "countup-horn-console", "key f\n", short_beep},
+        CountupBeepCase{"next_period_refused", "countup-horn-console", "key m 1 2\nkey f\n",
                  joined({short_beep, short_beep, long_beep})},
-        BeepCase{"limit", "countup-11-console", "key h\n", short_beep},
-        BeepCase{"clock_mode", "countup-11-console", "key i\n", long_beep},
-        BeepCase{"clock_mode_refused_while_running", "countup-11-console", "key space\nkey i\n",
+        CountupBeepCase{"limit", "countup-11-console", "key h\n", short_beep},
+        CountupBeepCase{"clock_mode", "countup-11-console", "key i\n", long_beep},
+        CountupBeepCase{"clock_mode_refused_while_running", "countup-11-console", "key space\nkey i\n",
                  short_beep},
-        BeepCase{"silent_commands",
+        CountupBeepCase{"silent_commands",
                  "countup-horn-console",
                  "key k\nkey enter\nkey F1 F2 F3 F4 F5 F6 F7 F8\n",
                  {}},
-        BeepCase{"upper_case_and_unbound_keys",
+        CountupBeepCase{"upper_case_and_unbound_keys",
                  "countup-horn-console",
                  "key P M F H K I t\nkey left right 0 0x44\n",
                  {}},
-        BeepCase{"enter_and_k_unbound", "countup-console", "key k\n", {}}),
-    [](const ::testing::TestParamInfo<BeepCase>& param_info) {
+        CountupBeepCase{"enter_and_k_unbound", "countup-console", "key k\n", {}}),
+    [](const ::testing::TestParamInfo<CountupBeepCase>& param_info) {
       return std::string(param_info.param.what);
     });
 

@@ -174,7 +174,7 @@ TEST(BrokerLink, TheWillMarksACourtThatVanishesOffline) {
   EXPECT_TRUE(watcher.wait_for([](const Received& m) { return m.payload.find("\"online\":false") != std::string::npos; }, 5s));
 }
 
-struct RefusalCase {
+struct BrokerRefusal {
   const char* what;
   bool broker_password;  // the broker's settings: a password file,
   bool broker_tls;       // a TLS listener
@@ -185,7 +185,7 @@ struct RefusalCase {
   const char* says;
 };
 
-const RefusalCase refusal_cases[] = {
+const BrokerRefusal refusal_cases[] = {
     {"wrong password", true, false, FeedCredentials{"court", "wrong"}, false, false, true,
      "the broker refused: Connection Refused: not authorised."},
     {"no account", true, false, std::nullopt, false, false, true, "not authorised"},
@@ -196,7 +196,7 @@ const RefusalCase refusal_cases[] = {
 };
 
 TEST(BrokerLink, RefusalsAreToldAndTheLinkKeepsTrying) {
-  for (const RefusalCase& c : refusal_cases) {
+  for (const BrokerRefusal& c : refusal_cases) {
     test::BrokerSettings broker_settings;
     broker_settings.password = c.broker_password;
     broker_settings.tls = c.broker_tls;

@@ -220,12 +220,12 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramChecks, ::testing::ValuesIn(programs_w
                          test_name);
 
 TEST(PortByteCheck, CatchesUnusedBitsAndClockWithLoad) {
-  struct Case {
+  struct CatchesUnusedBitsAndClockWithLoadCase {
     uint8_t byte;
     bool faulty;
   } cases[] = {{0x0F, false}, {0x1B, false}, {0x20, true}, {0x40, true},
                {0x80, true},  {0x14, true},  {0x1E, true}, {0x0E, false}};
-  for (const Case& c : cases) {
+  for (const CatchesUnusedBitsAndClockWithLoadCase& c : cases) {
     EXPECT_EQ(check_port_byte(c.byte).empty(), !c.faulty) << static_cast<int>(c.byte);
   }
 }

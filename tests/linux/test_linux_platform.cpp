@@ -14,7 +14,7 @@
 namespace sb {
 namespace {
 
-struct PortLog {
+struct DevicePortLog {
   std::vector<std::pair<char, uint8_t>> writes;  // 'D' data, 'C' control
   bool released = false;
   uint8_t status = 0x5A;
@@ -22,14 +22,14 @@ struct PortLog {
 
 class RecordingPort final : public PortBackend {
  public:
-  explicit RecordingPort(PortLog& log) : log_(log) {}
+  explicit RecordingPort(DevicePortLog& log) : log_(log) {}
   ~RecordingPort() override { log_.released = true; }
   void write_data(uint8_t value) override { log_.writes.push_back({'D', value}); }
   void write_control(uint8_t value) override { log_.writes.push_back({'C', value}); }
   uint8_t read_status() override { return log_.status; }
 
  private:
-  PortLog& log_;
+  DevicePortLog& log_;
 };
 
 class RecordingSpeaker final : public Speaker {
@@ -59,7 +59,7 @@ void send_one_position(Platform& platform, uint8_t segments) {
 class PlatformPorts : public testing::Test {
  protected:
   KeyQueue keys;
-  PortLog log;
+  DevicePortLog log;
   std::vector<int> tones;
   LinuxPlatform platform{std::make_unique<RecordingPort>(log), twelve,
                          std::make_unique<RecordingSpeaker>(tones), keys, two_ms};
@@ -103,7 +103,7 @@ class PortClosing : public testing::TestWithParam<Closing> {};
 
 TEST_P(PortClosing, LeavesTheExitValuesLastAndReleasesTheDevice) {
   KeyQueue keys;
-  PortLog log;
+  DevicePortLog log;
   std::vector<int> tones;
   LinuxPlatform platform{std::make_unique<RecordingPort>(log), twelve,
                          std::make_unique<RecordingSpeaker>(tones), keys, two_ms};

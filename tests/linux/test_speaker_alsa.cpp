@@ -138,18 +138,18 @@ class CaptureConfig {
   std::filesystem::path folder_;
 };
 
-struct BeepCase {
+struct AlsaBeepCase {
   const char* name;
   std::vector<int> beeps_ms;  // each beep is followed by 50 ms of silence
 };
 
-void PrintTo(const BeepCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const AlsaBeepCase& row, std::ostream* out) { *out << row.name; }
 
-std::string case_name(const ::testing::TestParamInfo<BeepCase>& param_info) {
+std::string case_name(const ::testing::TestParamInfo<AlsaBeepCase>& param_info) {
   return param_info.param.name;
 }
 
-class AlsaBeeps : public ::testing::TestWithParam<BeepCase> {};
+class AlsaBeeps : public ::testing::TestWithParam<AlsaBeepCase> {};
 
 TEST_P(AlsaBeeps, SoundAt440HzForAsLongAsTheToneIsOn) {
   CaptureConfig capture;
@@ -180,9 +180,9 @@ TEST_P(AlsaBeeps, SoundAt440HzForAsLongAsTheToneIsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, AlsaBeeps,
-                         ::testing::Values(BeepCase{"short_beep", {100}},
-                                           BeepCase{"long_beep", {200}},
-                                           BeepCase{"short_then_long", {100, 200}}),
+                         ::testing::Values(AlsaBeepCase{"short_beep", {100}},
+                                           AlsaBeepCase{"long_beep", {200}},
+                                           AlsaBeepCase{"short_then_long", {100, 200}}),
                          case_name);
 
 TEST(AlsaSpeaker, AnUnknownDeviceIsRefusedByName) {

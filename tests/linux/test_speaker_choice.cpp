@@ -95,9 +95,9 @@ struct BellCase {
 
 void PrintTo(const BellCase& row, std::ostream* out) { *out << row.name; }
 
-class BellSpeaker : public ::testing::TestWithParam<BellCase> {};
+class CountedBell : public ::testing::TestWithParam<BellCase> {};
 
-TEST_P(BellSpeaker, RingsOncePerToneOn) {
+TEST_P(CountedBell, RingsOncePerToneOn) {
   int rings = 0;
   OpenedSpeaker opened = open_speaker("bell", [&rings] { ++rings; });
   ASSERT_TRUE(opened.ok()) << opened.failure();
@@ -111,7 +111,7 @@ TEST_P(BellSpeaker, RingsOncePerToneOn) {
   EXPECT_EQ(rings, GetParam().rings);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, BellSpeaker,
+INSTANTIATE_TEST_SUITE_P(Sequences, CountedBell,
                          ::testing::Values(BellCase{"no_tone", {}, 0},
                                            BellCase{"one_beep", {true, false}, 1},
                                            BellCase{"two_beeps", {true, false, true, false}, 2},

@@ -16,15 +16,15 @@ constexpr int pane_columns = 80;
 constexpr int pane_rows = 32;  // the console and the board's drawing under it
 const std::string board_label = "Virtual board:";
 
-struct ConsoleProgram {
+struct TmuxConsole {
   const char* name;
   const char* banner_version;
   const char* limit_label;  // at (38, 14)
 };
 
-void PrintTo(const ConsoleProgram& program, std::ostream* out) { *out << program.name; }
+void PrintTo(const TmuxConsole& program, std::ostream* out) { *out << program.name; }
 
-class ConsoleRun : public testing::TestWithParam<ConsoleProgram> {};
+class ConsoleRun : public testing::TestWithParam<TmuxConsole> {};
 
 // The time of day as the board's clock reads it after the hour's tens: hour units, minute tens
 // with the point, minute units, for now and for the minute before (the clock may just have turned).
@@ -42,7 +42,7 @@ std::vector<std::vector<std::string>> time_of_day_digits() {
 }
 
 TEST_P(ConsoleRun, DrawsTheConsoleTakesKeysAndGivesTheTerminalBack) {
-  const ConsoleProgram& p = GetParam();
+  const TmuxConsole& p = GetParam();
   Session session(pane_columns, pane_rows);
   ProgramRun run(session, p.name);
   Screen screen;
@@ -123,11 +123,11 @@ TEST_P(ConsoleRun, DrawsTheConsoleTakesKeysAndGivesTheTerminalBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ConsoleRun,
-    testing::Values(ConsoleProgram{"countdown-console", "1.2", "Tamadas"},
-                    ConsoleProgram{"countup-console", "2.0", " Hatar "},
-                    ConsoleProgram{"countup-horn-console", "2.2", " Hatar "},
-                    ConsoleProgram{"countup-11-console", "2.2", " Hatar "}),
-    [](const testing::TestParamInfo<ConsoleProgram>& param) {
+    testing::Values(TmuxConsole{"countdown-console", "1.2", "Tamadas"},
+                    TmuxConsole{"countup-console", "2.0", " Hatar "},
+                    TmuxConsole{"countup-horn-console", "2.2", " Hatar "},
+                    TmuxConsole{"countup-11-console", "2.2", " Hatar "}),
+    [](const testing::TestParamInfo<TmuxConsole>& param) {
       std::string name = param.param.name;
       for (char& c : name) c = c == '-' ? '_' : c;
       return name;
@@ -158,16 +158,16 @@ TEST(LampTestRun, ShowBoardDrawsTheLampFrame) {
   ProgramRun run(session, "lamp-test", {"--show-board --speaker none", false, ""});
   Screen screen;
   // Glyph 8 on all eleven positions, every group of the 11-position face; the points stay dark.
-  struct Group {
+  struct ShownGroup {
     const char* label;
     std::size_t count;
     std::size_t occurrence;
   };
-  constexpr Group groups[] = {{"HAZAI", 2, 0}, {"ORA", 4, 0},    {"VENDEG", 2, 0},
+  constexpr ShownGroup groups[] = {{"HAZAI", 2, 0}, {"ORA", 4, 0},    {"VENDEG", 2, 0},
                               {"FAULT", 1, 0}, {"FELIDO", 1, 0}, {"FAULT", 1, 1}};
   EXPECT_TRUE(session.wait_for(
       [&](const Screen& s) {
-        for (const Group& group : groups) {
+        for (const ShownGroup& group : groups) {
           const std::vector<std::string> all_lit(group.count, "8");
           if (read_board_group(s, board_label, group.label, group.count, group.occurrence) !=
               all_lit) {

@@ -31,7 +31,7 @@ constexpr const char* console_banner = "KVARDEL";
 constexpr const char* resumed_notice = "Resumed saved match";
 
 // What the test needs to know of an edition to predict its record.
-struct Edition {
+struct KilledProgram {
   const char* name;
   const char* path;
   int32_t score_count;  // scores wrap to 0 after score_count - 1
@@ -41,7 +41,7 @@ struct Edition {
   bool (*next_period)(Fields&);
 };
 
-void PrintTo(const Edition& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const KilledProgram& row, std::ostream* out) { *out << row.name; }
 
 bool countdown_next_period(Fields& m) {
   const int32_t period = m.at("period") == 3 ? 1 : m.at("period") + 1;
@@ -63,7 +63,7 @@ bool countup_next_period(Fields& m) {
   return true;
 }
 
-const Edition editions[] = {
+const KilledProgram editions[] = {
     {"countdown-console", COUNTDOWN_CONSOLE_PATH, 200, 9, -1, &countdown_next_period},
     {"countup-horn-console", COUNTUP_HORN_CONSOLE_PATH, 100, 7, +1, &countup_next_period},
 };
@@ -170,7 +170,7 @@ struct CycleTimes {
 // value, or running: for no longer than since the keys were typed (plus the one tick step that a
 // start may count), and in a long cycle on from the value seen running for no less than the time
 // from that sight to the kill, less one second and a tick step.
-void expect_record_of_last_second(const Edition& edition, const Fields& now, const Cycle& cycle,
+void expect_record_of_last_second(const KilledProgram& edition, const Fields& now, const Cycle& cycle,
                                   const CycleTimes& times) {
   const bool long_cycle = times.seen_running.has_value();
   std::optional<std::size_t> found;
@@ -212,10 +212,10 @@ std::optional<Fields> wait_for_save(const std::filesystem::path& file, Test test
   return std::nullopt;
 }
 
-class KillAndResume : public ::testing::TestWithParam<Edition> {};
+class KillAndResume : public ::testing::TestWithParam<KilledProgram> {};
 
 TEST_P(KillAndResume, EveryStartFindsTheRecordOfTheLastSecondBeforeTheKill) {
-  const Edition& edition = GetParam();
+  const KilledProgram& edition = GetParam();
   ScratchDirectory dir;
   const std::filesystem::path file = dir / "match";
   std::mt19937 random(static_cast<unsigned>(edition.score_count));
@@ -277,7 +277,7 @@ TEST_P(KillAndResume, EveryStartFindsTheRecordOfTheLastSecondBeforeTheKill) {
   }
 }
 
-std::string edition_test_name(const ::testing::TestParamInfo<Edition>& edition) {
+std::string edition_test_name(const ::testing::TestParamInfo<KilledProgram>& edition) {
   std::string name = edition.param.name;
   std::replace(name.begin(), name.end(), '-', '_');
   return name;

@@ -61,7 +61,7 @@ TEST(MatchFile, AnyChangedByteIsRefused) {
   }
 }
 
-struct RefusalCase {
+struct MatchFileRefusal {
   const char* what;
   std::string text;
   const char* reason;
@@ -69,7 +69,7 @@ struct RefusalCase {
 
 TEST(MatchFile, RefusesWithTheReason) {
   const std::string good_body = "scoreboard-match 1\nprogram p\nended 0\nfield a 1\n";
-  const RefusalCase cases[] = {
+  const MatchFileRefusal cases[] = {
       {"empty file", "", "not a match file"},
       {"another file", "#!/bin/sh\necho hello\n", "not a match file"},
       {"no checksum line", good_body, "incomplete"},
@@ -93,7 +93,7 @@ TEST(MatchFile, RefusesWithTheReason) {
       {"value with plus sign", with_checksum(good_body + "field b +1\n"), "field b"},
       {"value beyond 32 bits", with_checksum(good_body + "field b 4294967296\n"), "field b"},
   };
-  for (const RefusalCase& c : cases) {
+  for (const MatchFileRefusal& c : cases) {
     const DecodedMatch decoded = decode_match_file(c.text);
     EXPECT_FALSE(decoded.match.has_value()) << c.what;
     EXPECT_THAT(decoded.error, HasSubstr(c.reason)) << c.what;

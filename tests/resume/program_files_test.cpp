@@ -73,7 +73,7 @@ SavedMatch saved_match(const ScratchDirectory& dir) {
   return match.value_or(SavedMatch{});
 }
 
-struct RefusedCase {
+struct RefusedFileRun {
   const char* what;
   std::string (*make)(const SavedMatch& good);
   const char* reason;
@@ -82,7 +82,7 @@ struct RefusedCase {
 TEST(ProgramWithMatchFile, RefusesABadFileOnTheTerminalSetsItAsideAndStartsFresh) {
   ScratchDirectory made;
   const SavedMatch good = saved_match(made);
-  const RefusedCase cases[] = {
+  const RefusedFileRun cases[] = {
       {"truncated",
        [](const SavedMatch& m) {
          const std::string text = encode_match_file(m);
@@ -113,7 +113,7 @@ TEST(ProgramWithMatchFile, RefusesABadFileOnTheTerminalSetsItAsideAndStartsFresh
        },
        "field period holds 4"},
   };
-  for (const RefusedCase& c : cases) {
+  for (const RefusedFileRun& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDirectory dir;
     const std::string text = c.make(good);

@@ -29,7 +29,7 @@ bool is_start_or_hook_line(const std::string& line) {
   return line.rfind("D ", 0) == 0 || line.rfind("C ", 0) == 0 || line.rfind("hook", 0) == 0;
 }
 
-struct ProgramFrame {
+struct SimulatedFrame {
   const char* program;
   Lines start;  // port writes and hook lines up to the key loop
   Lines stop;   // everything after the key loop reads "x"
@@ -38,7 +38,7 @@ struct ProgramFrame {
 const Lines console_stop = {"hook restored", "spk 440", "wait 100", "spk off",
                             "D 00",          "cls",     "exit 0"};
 
-const ProgramFrame program_frames[] = {
+const SimulatedFrame program_frames[] = {
     {"countdown-console", {"D 00", "hook saved", "hook installed"}, console_stop},
     {"countup-console", {"D 00", "hook saved", "hook installed"}, console_stop},
     {"countup-11-console", {"D 00", "hook saved", "hook installed"}, console_stop},
@@ -49,7 +49,7 @@ const ProgramFrame program_frames[] = {
 };
 
 TEST(ProgramFramesThroughTheSimulator, StartUpAndShutdownInTheirOrder) {
-  for (const ProgramFrame& frame : program_frames) {
+  for (const SimulatedFrame& frame : program_frames) {
     ASSERT_NE(find_program(frame.program), nullptr) << frame.program;
     for (const char* script : {"key x\n", "tick\nkey a\ntick\nkey x\n"}) {
       SCOPED_TRACE(std::string(frame.program) + ": " + script);
@@ -74,7 +74,7 @@ TEST(ProgramFramesThroughTheSimulator, StartUpAndShutdownInTheirOrder) {
 }
 
 TEST(ProgramFramesThroughTheSimulator, NoFrameAfterTheHandlerIsPutBack) {
-  for (const ProgramFrame& frame : program_frames) {
+  for (const SimulatedFrame& frame : program_frames) {
     SCOPED_TRACE(frame.program);
     const SimulationResult result = simulate(frame.program, "tick\nkey x\ntick\ntick\n");
     const Lines lines = trace_lines(result);

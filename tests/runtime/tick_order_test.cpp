@@ -50,18 +50,18 @@ class TickOrderPlatform final : public NullPlatform {
 };
 
 TEST(TickOrder, EachProgramRunsItsStepsInItsOrder) {
-  struct Case {
+  struct EachProgramRunsItsStepsInItsOrderCase {
     const char* program;
     Steps steps;
   };
-  const Case cases[] = {
+  const EachProgramRunsItsStepsInItsOrderCase cases[] = {
       {"countdown-console", {"wall clock", "time line", "port", "panel", "port"}},
       {"countup-console", {"wall clock", "time line", "port", "panel"}},
       {"countup-horn-console", {"wall clock", "time line", "port", "panel"}},
       {"countup-11-console", {"wall clock", "time line", "port", "panel"}},
       {"lamp-test", {"port"}},
   };
-  for (const Case& c : cases) {
+  for (const EachProgramRunsItsStepsInItsOrderCase& c : cases) {
     TickOrderPlatform platform;
     const ProgramInfo* info = find_program(c.program);
     ASSERT_NE(info, nullptr) << c.program;

@@ -69,16 +69,16 @@ const RecordField sample_fields[] = {
 };
 
 TEST(Dumps, TheStateDumpNamesEveryFieldInOrder) {
-  struct Case {
+  struct TheStateDumpNamesEveryFieldInOrderCase {
     SampleRecord record;
     const char* line;
   };
-  const Case cases[] = {
+  const TheStateDumpNamesEveryFieldInOrderCase cases[] = {
       {{0, 0, 0}, "state running=0 minutes=0 wall=0\n"},
       {{1, -5, 65535}, "state running=1 minutes=-5 wall=65535\n"},
       {{1, 20, 300}, "state running=1 minutes=20 wall=300\n"},
   };
-  for (const Case& row : cases) {
+  for (const TheStateDumpNamesEveryFieldInOrderCase& row : cases) {
     SampleRecord record = row.record;
     StringSink sink;
     TextWriter out(&sink);

@@ -12,11 +12,11 @@ namespace sb::testing {
 namespace {
 
 TEST(ScoreboardSimCommand, AMalformedLineStopsTheRunNamingItsNumber) {
-  struct Case {
+  struct AMalformedLineStopsTheRunNamingItsNumberCase {
     const char* script;
     int line;
   };
-  const Case cases[] = {
+  const AMalformedLineStopsTheRunNamingItsNumberCase cases[] = {
       {"frobnicate\n", 1},
       {"tick\nfoo\n", 2},
       {"# a comment\n\n  \ntick 24:00:00.00\n", 4},
@@ -37,7 +37,7 @@ TEST(ScoreboardSimCommand, AMalformedLineStopsTheRunNamingItsNumber) {
       {"tick\ntick\ndump\n", 3},
       {"dump everything\n", 1},
   };
-  for (const Case& row : cases) {
+  for (const AMalformedLineStopsTheRunNamingItsNumberCase& row : cases) {
     SCOPED_TRACE(row.script);
     const ToolRun run = run_scoreboard_sim_script({}, "lamp-test", row.script);
     EXPECT_EQ(run.status, 2);

@@ -48,11 +48,11 @@ std::vector<uint8_t> keys_of(const ScriptEvent& event) {
 }
 
 TEST(Script, KeyTokensBecomeTheBytesTheKeyboardGives) {
-  struct Case {
+  struct KeyTokensBecomeTheBytesTheKeyboardGivesCase {
     const char* tokens;
     std::vector<uint8_t> bytes;
   };
-  const Case cases[] = {
+  const KeyTokensBecomeTheBytesTheKeyboardGivesCase cases[] = {
       {"x", {0x78}},          {"X", {0x58}},
       {"5", {0x35}},          {"#", {0x23}},
       {"space", {0x20}},      {"enter", {0x0D}},
@@ -63,7 +63,7 @@ TEST(Script, KeyTokensBecomeTheBytesTheKeyboardGives) {
       {"0X0d", {0x0D}},       {"00", {0x00}},
       {"255", {0xFF}},        {"1 2 space F3 x", {0x31, 0x32, 0x20, 0x00, 0x3D, 0x78}},
   };
-  for (const Case& row : cases) {
+  for (const KeyTokensBecomeTheBytesTheKeyboardGivesCase& row : cases) {
     SCOPED_TRACE(row.tokens);
     const ParsedScript script = parsed(std::string("key ") + row.tokens + "\n");
     ASSERT_FALSE(script.malformed);
@@ -119,11 +119,11 @@ TEST(Script, EventsKeepTheirValuesAndLineNumbers) {
 }
 
 TEST(Script, MalformedLinesAreNamedByNumber) {
-  struct Case {
+  struct MalformedLinesAreNamedByNumberCase {
     const char* text;
     const char* message_start;
   };
-  const Case cases[] = {
+  const MalformedLinesAreNamedByNumberCase cases[] = {
       {"tick\nflip\n", "line 2: unknown event \"flip\""},
       {"key a b F0\n", "line 1: unknown key \"F0\""},
       {"\n\nkey space SPACE\n", "line 3: unknown key \"SPACE\""},
@@ -142,7 +142,7 @@ TEST(Script, MalformedLinesAreNamedByNumber) {
       {"date 2024 1 32 1\n", "line 1: date takes"},
       {"dump board screen\n", "line 1: dump takes"},
   };
-  for (const Case& row : cases) {
+  for (const MalformedLinesAreNamedByNumberCase& row : cases) {
     SCOPED_TRACE(row.text);
     const SimulationResult run = simulate("lamp-test", row.text);
     EXPECT_EQ(run.status, simulation_bad_input);

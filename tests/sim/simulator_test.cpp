@@ -150,12 +150,12 @@ Lines joined(std::initializer_list<Lines> parts) {
 }
 
 TEST(Simulator, EventsRunInScriptOrderAroundTheMainContext) {
-  struct Case {
+  struct EventsRunInScriptOrderAroundTheMainContextCase {
     const char* what;
     const char* script;
     Lines trace;
   };
-  const Case cases[] = {
+  const EventsRunInScriptOrderAroundTheMainContextCase cases[] = {
       {"an empty script ends while the program waits", "", joined({probe_start, {"eof running"}})},
       {"the first key is only tested for x; later keys run their command at once",
        "key a\nkey b c\ntick\n",
@@ -171,7 +171,7 @@ TEST(Simulator, EventsRunInScriptOrderAroundTheMainContext) {
                {"tick 1", "board 00 00 00 00 00 00 00 00 00 00 00 00"}})},
       {"the first key x ends the program", "key x\n", joined({probe_start, probe_stop})},
   };
-  for (const Case& row : cases) {
+  for (const EventsRunInScriptOrderAroundTheMainContextCase& row : cases) {
     SCOPED_TRACE(row.what);
     const ProbeRun run = run_probe(row.script);
     EXPECT_EQ(run.status, simulation_ok);
@@ -188,30 +188,30 @@ TEST(Simulator, WithoutThePortLinesEverythingElseStays) {
 }
 
 TEST(Simulator, DateAndTimeAheadOfEverythingHoldFromTheStart) {
-  struct Case {
+  struct DateAndTimeAheadOfEverythingHoldFromTheStartCase {
     const char* script;
     int32_t year;
   };
-  const Case cases[] = {
+  const DateAndTimeAheadOfEverythingHoldFromTheStartCase cases[] = {
       {"key a\n", 2000},
       {"date 2024 5 6 1\nkey a\n", 2024},
       {"time 10:00:00.00\ndate 1999 12 31 5\nkey a\n", 1999},
       {"key a\ndate 2024 5 6 1\n", 2000},
       {"tick\ndate 2024 5 6 1\n", 2000},
   };
-  for (const Case& row : cases) {
+  for (const DateAndTimeAheadOfEverythingHoldFromTheStartCase& row : cases) {
     SCOPED_TRACE(row.script);
     EXPECT_EQ(field(run_probe(row.script), "year"), row.year);
   }
 }
 
 TEST(Simulator, TheWallClockAdvancesByTheStepAndWrapsAtMidnight) {
-  struct Case {
+  struct TheWallClockAdvancesByTheStepAndWrapsAtMidnightCase {
     const char* script;
     int32_t ticks;
     std::vector<int32_t> time;  // hour, minute, second, hundredths at the last tick
   };
-  const Case cases[] = {
+  const TheWallClockAdvancesByTheStepAndWrapsAtMidnightCase cases[] = {
       {"ticks 1 5\n", 1, {0, 0, 0, 5}},
       {"time 00:00:59.99\nticks 1 1\n", 1, {0, 1, 0, 0}},
       {"time 00:59:59.95\nticks 2 5\n", 2, {1, 0, 0, 5}},
@@ -223,7 +223,7 @@ TEST(Simulator, TheWallClockAdvancesByTheStepAndWrapsAtMidnight) {
       {"tick 13:14:15.16\ntick\n", 2, {13, 14, 15, 16}},
       {"key a\ntime 08:00:00.00\nticks 18 5\n", 18, {8, 0, 0, 90}},
   };
-  for (const Case& row : cases) {
+  for (const TheWallClockAdvancesByTheStepAndWrapsAtMidnightCase& row : cases) {
     SCOPED_TRACE(row.script);
     const ProbeRun run = run_probe(row.script);
     EXPECT_EQ(field(run, "ticks"), row.ticks);
@@ -234,11 +234,11 @@ TEST(Simulator, TheWallClockAdvancesByTheStepAndWrapsAtMidnight) {
 }
 
 TEST(Simulator, InputEventsChangeWhatTheStatusPortReads) {
-  struct Case {
+  struct InputEventsChangeWhatTheStatusPortReadsCase {
     const char* events;
     int32_t status;
   };
-  const Case cases[] = {
+  const InputEventsChangeWhatTheStatusPortReadsCase cases[] = {
       {"", 0x7F},
       {"buttons 1\n", 0x6F},
       {"buttons 5\n", 0x2F},
@@ -248,7 +248,7 @@ TEST(Simulator, InputEventsChangeWhatTheStatusPortReads) {
       {"buttons 2\nstatus 0\n", 0x00},
       {"keypad 0\n", 0x7F},
   };
-  for (const Case& row : cases) {
+  for (const InputEventsChangeWhatTheStatusPortReadsCase& row : cases) {
     SCOPED_TRACE(row.events);
     const ProbeRun run = run_probe(std::string(row.events) + "tick\n");
     EXPECT_EQ(field(run, "status"), row.status);
@@ -265,16 +265,16 @@ TEST(Simulator, TheMainContextHoldingTheTickLockAcrossAKeyWaitIsReported) {
 }
 
 TEST(Simulator, ATickBreakingThePlatformRulesIsReported) {
-  struct Case {
+  struct ATickBreakingThePlatformRulesIsReportedCase {
     const char* script;
     const char* error;
   };
-  const Case cases[] = {
+  const ATickBreakingThePlatformRulesIsReportedCase cases[] = {
       {"key a T\ntick\n", "the tick took the tick lock"},
       {"key a K\ntick\nkey b\n", "the tick read a key"},
   };
   EXPECT_EQ(run_probe("key a\ntick\n").errors, "");
-  for (const Case& row : cases) {
+  for (const ATickBreakingThePlatformRulesIsReportedCase& row : cases) {
     SCOPED_TRACE(row.script);
     const ProbeRun run = run_probe(row.script);
     EXPECT_NE(run.errors.find(row.error), std::string::npos) << run.errors;

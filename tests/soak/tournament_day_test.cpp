@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, TournamentDayTest, ::testing::ValuesIn(plans)
 // The account itself: an exact clock passes, a clock that loses or gains a hundredth does not,
 // and only a countdown clock may fall into its zero window.
 TEST(MatchClockAccount, CatchesAClockThatDoesNotKeepTime) {
-  struct Case {
+  struct CatchesAClockThatDoesNotKeepTimeCase {
     const char* name;
     ClockDirection direction;
     int32_t start;
@@ -213,7 +213,7 @@ TEST(MatchClockAccount, CatchesAClockThatDoesNotKeepTime) {
       {"countdown set to zero too early", ClockDirection::down, 20, {0}, false},
       {"count-up set to zero", ClockDirection::up, 4, {0}, false},
   };
-  for (const Case& c : cases) {
+  for (const CatchesAClockThatDoesNotKeepTimeCase& c : cases) {
     MatchClockAccount account(c.direction);
     account.anchor(c.start);
     bool kept = true;

@@ -87,12 +87,12 @@ TEST(BoardLayoutFrames, EveryGroupReadsItsValueOnEveryMatchProgram) {
 // The time-of-day frame is longer than the 11-position board: it must still land on the clock.
 // At 9:05 the count-up editions leave the hour's tens blank, the countdown edition shows 0.
 TEST(BoardLayoutFrames, TheTimeOfDayLandsOnTheClockGroup) {
-  struct Case {
+  struct TheTimeOfDayLandsOnTheClockGroupCase {
     const char* program;
     const char* clock;
   };
-  for (const Case& c : {Case{"countup-console", " 905"}, Case{"countup-horn-console", " 905"},
-                        Case{"countup-11-console", " 905"}, Case{"countdown-console", "0905"}}) {
+  for (const TheTimeOfDayLandsOnTheClockGroupCase& c : {TheTimeOfDayLandsOnTheClockGroupCase{"countup-console", " 905"}, TheTimeOfDayLandsOnTheClockGroupCase{"countup-horn-console", " 905"},
+                        TheTimeOfDayLandsOnTheClockGroupCase{"countup-11-console", " 905"}, TheTimeOfDayLandsOnTheClockGroupCase{"countdown-console", "0905"}}) {
     const char* name = c.program;
     const ProgramInfo* info = find_program(name);
     ASSERT_NE(info, nullptr) << name;

@@ -84,15 +84,15 @@ TEST(WebProgram, RequestsThatTryToChangeTheMatchChangeNothing) {
 
 TEST(WebProgram, AnAddressThatCannotBeUsedLeavesTheProgramRunningWithoutTheView) {
   LoopbackPort taken;
-  struct Case {
+  struct AnAddressThatCannotBeUsedLeavesTheProgramRunningWithoutTheViewCase {
     std::string address;
     std::string reason;
   };
-  const Case cases[] = {
+  const AnAddressThatCannotBeUsedLeavesTheProgramRunningWithoutTheViewCase cases[] = {
       {"127.0.0.1:" + std::to_string(taken.port()), "Address already in use"},
       {"192.0.2.1:8080", "Cannot assign requested address"},  // no interface here has it
   };
-  for (const Case& c : cases) {
+  for (const AnAddressThatCannotBeUsedLeavesTheProgramRunningWithoutTheViewCase& c : cases) {
     Session session(100, 40);
     session.type_line(std::string(SB_COUNTUP_CONSOLE) + " --web " + c.address);
     Screen screen;

@@ -61,12 +61,12 @@ class WebViewFixture : public ::testing::Test {
 TEST_F(WebViewFixture, ServesThePageAndTheDocuments) {
   channel_.publish(match_at(8));
   start();
-  struct Case {
+  struct ServesThePageAndTheDocumentsCase {
     const char* target;
     const char* type;
     const char* contains;
   };
-  const Case cases[] = {
+  const ServesThePageAndTheDocumentsCase cases[] = {
       {"/", "text/html", "<svg"},
       {"/?transparent=1", "text/html", "<svg"},
       {"/board.js", "text/javascript", "EventSource"},
@@ -74,7 +74,7 @@ TEST_F(WebViewFixture, ServesThePageAndTheDocuments) {
       {"/board.json", "application/json", "\"layout\""},
       {"/match.json", "application/json", "\"home_score\":8"},
   };
-  for (const Case& c : cases) {
+  for (const ServesThePageAndTheDocumentsCase& c : cases) {
     const std::string response = get(c.target);
     EXPECT_EQ(status_of(response), 200) << c.target;
     EXPECT_NE(response.find(std::string("Content-Type: ") + c.type), std::string::npos) << c.target;
@@ -272,19 +272,19 @@ TEST(WebViewStart, AnAddressThatCannotBeUsedIsRefusedWithItsReason) {
   WebView first(first_channel, countup_facts, WebConfig{"127.0.0.1", 0, {}});
   std::string first_error;
   ASSERT_TRUE(first.start(first_error)) << first_error;
-  struct Case {
+  struct AnAddressThatCannotBeUsedIsRefusedWithItsReasonCase {
     std::string host;
     uint16_t port;
     std::string reason;
   };
-  const Case cases[] = {
+  const AnAddressThatCannotBeUsedIsRefusedWithItsReasonCase cases[] = {
       {"127.0.0.1", held.port(), "in use"},
       {"127.0.0.1", first.port(), "in use"},  // a second program with the same --web
       {"192.0.2.1", 8080, "assign requested address"},  // an address of no interface here
       {"not an address", 8080, "cannot listen on not an address:8080"},
       {"999.1.2.3", 8080, "999.1.2.3:8080"},
   };
-  for (const Case& c : cases) {
+  for (const AnAddressThatCannotBeUsedIsRefusedWithItsReasonCase& c : cases) {
     SnapshotChannel channel;
     WebView view(channel, countup_facts, WebConfig{c.host, c.port, {}});
     std::string error;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "file_descriptor.h"
+
 namespace sb::feed {
 namespace {
 
@@ -20,27 +22,19 @@ std::string octal_mode(mode_t mode) {
   return text;
 }
 
-// Closes the descriptor on every way out.
-struct FileDescriptor {
-  int fd;
-  ~FileDescriptor() {
-    if (fd >= 0) close(fd);
-  }
-};
-
 }  // namespace
 
 std::optional<FeedCredentials> read_credentials(const std::filesystem::path& file,
                                                 std::string& error) {
   const std::string name = file.string();
   // The checks are made on the file opened, so that it cannot be swapped between check and read.
-  FileDescriptor opened{open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-  if (opened.fd < 0) {
+  const FileDescriptor opened(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (opened.get() < 0) {
     error = "credentials file " + name + ": " + std::strerror(errno);
     return std::nullopt;
   }
   struct stat facts {};
-  if (fstat(opened.fd, &facts) != 0) {
+  if (fstat(opened.get(), &facts) != 0) {
     error = "credentials file " + name + ": " + std::strerror(errno);
     return std::nullopt;
   }
@@ -64,7 +58,7 @@ std::optional<FeedCredentials> read_credentials(const std::filesystem::path& fil
   std::string text(static_cast<std::size_t>(facts.st_size), '\0');
   std::size_t have = 0;
   while (have < text.size()) {
-    const ssize_t got = read(opened.fd, text.data() + have, text.size() - have);
+    const ssize_t got = read(opened.get(), text.data() + have, text.size() - have);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       error = "credentials file " + name + ": cannot be read";

@@ -7,33 +7,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "file_descriptor.h"
+
 namespace sb {
 namespace {
 
 std::string failure(const char* step, const std::filesystem::path& path, int error_number) {
   return std::string(step) + ' ' + path.string() + ": " + std::strerror(error_number);
 }
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports whether the close succeeded.
-  bool close_now() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 std::string write_all(int fd, const std::string& text, const std::filesystem::path& path) {
   std::size_t done = 0;

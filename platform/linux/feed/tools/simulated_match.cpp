@@ -23,13 +23,13 @@
 
 namespace {
 
-struct Options {
+struct SimulatedMatchOptions {
   std::string log;
   std::string program = "countup-console";
   unsigned seed = 15;
 };
 
-bool parse(int argc, char** argv, Options& options) {
+bool parse(int argc, char** argv, SimulatedMatchOptions& options) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--log") == 0) {
       options.log = argv[i + 1];
@@ -50,7 +50,7 @@ std::vector<uint8_t> function_key(int number) { return {0, static_cast<uint8_t>(
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
+  SimulatedMatchOptions options;
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr, "usage: sb-feed-simulated-match --log FILE [--program NAME] [--seed N]\n");
     return 2;

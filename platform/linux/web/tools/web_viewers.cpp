@@ -32,14 +32,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Options {
+struct ViewersOptions {
   int viewers = 50;
   double seconds = 60;
   std::string program = "countup-console";
 };
 
-Options parse(int argc, char** argv) {
-  Options options;
+ViewersOptions parse(int argc, char** argv) {
+  ViewersOptions options;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--viewers") == 0) options.viewers = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--seconds") == 0) options.seconds = std::atof(argv[i + 1]);
@@ -115,7 +115,7 @@ void print(const char* name, double value, const char* unit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options options = parse(argc, argv);
+  const ViewersOptions options = parse(argc, argv);
   const sb::ProgramInfo* info = sb::find_program(options.program.c_str());
   if (info == nullptr) {
     std::fprintf(stderr, "no program '%s'\n", options.program.c_str());
