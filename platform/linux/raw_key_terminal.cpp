@@ -1,7 +1,10 @@
 #include "raw_key_terminal.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
+
+#include "crash_restore.h"
 
 namespace sb {
 namespace {
@@ -34,6 +37,7 @@ bool RawKeyTerminal::start(std::string& error) {
     error = "the terminal's modes cannot be set";
     return false;
   }
+  crash_restore::remember_terminal(saved_modes_, {});
   started_ = true;
   thread_ = std::thread([this] { run(); });
   return true;
@@ -44,12 +48,14 @@ bool RawKeyTerminal::stop(std::chrono::milliseconds) {
   stopping_ = true;
   // The reader polls with a short timeout, so it notices within a period.
   if (thread_.joinable()) thread_.join();
+  crash_restore::forget_terminal();
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes_);
   started_ = false;
   return true;
 }
 
 void RawKeyTerminal::run() {
+  pthread_setname_np(pthread_self(), "sb-keys");
   while (!stopping_) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, poll_period_ms) <= 0) continue;
