@@ -43,7 +43,7 @@ template <typename Test>
 std::optional<SavedMatch> wait_for_match(const std::filesystem::path& file, Test test) {
   const auto give_up = std::chrono::steady_clock::now() + patience;
   while (std::chrono::steady_clock::now() < give_up) {
-    const ReadResult read = read_text_file(file);
+    const ReadResult read = read_text_file(file, match_file_size_limit);
     if (read.text.has_value()) {
       std::optional<SavedMatch> match = decode_match_file(*read.text).match;
       if (match.has_value() && test(*match)) return match;
