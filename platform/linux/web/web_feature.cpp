@@ -7,6 +7,7 @@ namespace sb {
 std::unique_ptr<web::WebView> start_web_view(HostContext& context) {
   if (!context.options.web) return nullptr;
   web::ProgramFacts facts{context.program.name, context.program.board.positions, {}};
+  facts.save_problem = [&notices = context.notices] { return notices.live("resume"); };
   for (const RecordField& field : context.instance.match_record().fields) {
     facts.field_names.emplace_back(field.name);
   }
