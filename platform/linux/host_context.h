@@ -3,6 +3,8 @@
 // its records, the platform, the options, the tick's snapshots and a way to tell the operator
 // something before the console is drawn.
 
+#include <string>
+
 #include "host_notices.h"
 #include "host_options.h"
 #include "linux_platform.h"
@@ -28,6 +30,9 @@ struct HostContext {
   const HostOptions& options;
   // The operator's notes and live notices outside the console, and the report left after the end.
   HostNotices& notices;
+  // Set by a feature that finds the program must not start (a match file it must not touch):
+  // the reason for the operator. The host then ends with exit status 2, nothing drawn.
+  std::string refusal = {};
   // Set before the features are stopped.
   EndCause end_cause = EndCause::running;
   int end_signal = 0;  // the signal, for EndCause::signal
