@@ -156,13 +156,15 @@ class LinuxHost {
     }
     platform_.set_after_tick([this] { after_tick(); });
     platform_.set_on_end([this](int) { end(EndCause::operator_quit, 0); });
+    // The tick thread first: a signal that waited through the start ends it for good, and no
+    // later call starts it again.
+    platform_.start_tick();
     signals_.start([this](int signal) {
       if (end(EndCause::signal, signal)) {
         std::fflush(nullptr);
         _exit(signal_exit_base + signal);
       }
     });
-    platform_.start_tick();
     return run_program(platform_, definition_);
   }
 

@@ -12,9 +12,9 @@ std::string describe_port_failures(std::string_view port_name, const PortFailure
       .append(": ")
       .append(std::to_string(failures))
       .append(failures == 1 ? " access failed" : " accesses failed")
-      .append(", the last with \"")
+      .append(" (the last: ")
       .append(std::strerror(count.last_error()))
-      .append("\"; the board may not show the match");
+      .append(")");
   return text;
 }
 

@@ -25,7 +25,8 @@ class PortFailureCount {
   std::atomic<int> last_error_{0};
 };
 
-// The operator's line for a port with failed accesses, empty while it has none.
+// The operator's line for a port with failed accesses, empty while it has none; short enough
+// for the notice line below the console.
 std::string describe_port_failures(std::string_view port_name, const PortFailureCount& count);
 
 }  // namespace sb

@@ -119,8 +119,7 @@ TEST(PpdevPort, CountsEveryFailedAccessWithItsError) {
   EXPECT_EQ(count->failures(), 3U);
   EXPECT_EQ(count->last_error(), EIO);
   EXPECT_EQ(describe_port_failures("ppdev:/dev/parport0", *count),
-            "port ppdev:/dev/parport0: 3 accesses failed, the last with \"Input/output error\"; "
-            "the board may not show the match");
+            "port ppdev:/dev/parport0: 3 accesses failed (the last: Input/output error)");
 
   opened.backend.reset();  // the count stays readable for the report at the end
   EXPECT_EQ(count->failures(), 3U);

@@ -14,6 +14,8 @@ namespace {
 // How long the thread waits for a snapshot before it looks whether it must stop.
 constexpr std::chrono::milliseconds stop_poll{50};
 
+constexpr const char out_of_memory_error[] = "out of memory";
+
 std::vector<bool> wall_clock_only(std::span<const RecordField> fields) {
   std::vector<bool> only;
   for (const RecordField& field : fields) only.push_back(follows_wall_clock(field.name));
@@ -60,9 +62,16 @@ void MatchSaver::run(const std::stop_token& stop) {
     }
   } catch (const std::bad_alloc&) {
     // Nothing more is tried on this thread; the host's watch of the report tells the operator.
-    const std::lock_guard<std::mutex> guard(report_mutex_);
-    report_.out_of_memory = true;
+    note_out_of_memory();
   }
+}
+
+void MatchSaver::note_out_of_memory() noexcept {
+  const std::lock_guard<std::mutex> guard(report_mutex_);
+  ++report_.failures;
+  report_.failing = true;
+  report_.out_of_memory = true;
+  report_.last_error = out_of_memory_error;  // short enough to need no allocation
 }
 
 void MatchSaver::finish(bool match_ended) {
@@ -73,10 +82,7 @@ void MatchSaver::finish(bool match_ended) {
     const std::vector<int32_t> values = latest.version > 0 ? values_of(latest) : start_values_;
     if (match_ended || differs_from_saved(values)) save(values, match_ended);
   } catch (const std::bad_alloc&) {
-    const std::lock_guard<std::mutex> guard(report_mutex_);
-    ++report_.failures;
-    report_.failing = true;
-    report_.out_of_memory = true;
+    note_out_of_memory();
   }
 }
 

@@ -43,7 +43,7 @@ struct SaverReport {
   std::string last_error;
   bool failing = false;         // the latest save failed
   std::time_t last_saved = 0;   // when the file was last written whole; 0 before that
-  bool out_of_memory = false;   // a save found no memory: the thread has stopped
+  bool out_of_memory = false;   // a save found no memory: the thread stopped there
 };
 
 class MatchSaver {
@@ -71,6 +71,7 @@ class MatchSaver {
   void run(const std::stop_token& stop);
   std::vector<int32_t> values_of(const TickSnapshot& snapshot) const;
   bool differs_from_saved(const std::vector<int32_t>& values) const;
+  void note_out_of_memory() noexcept;
   bool save(const std::vector<int32_t>& values, bool ended);  // true when saved
 
   SnapshotChannel& channel_;

@@ -64,12 +64,20 @@ std::string ResumeSession::save_problem() const {
   std::lock_guard<std::mutex> guard(mutex_);
   if (saver_ == nullptr || finished_) return {};
   const SaverReport report = saver_->report();
-  if (report.out_of_memory) {
-    return "match not saved any more: out of memory; " + still_held(file_, report) +
-           " (restart the program to save again)";
+  if (!report.failing) return {};
+  // The notice line is as wide as the console: the files by their names, not their paths.
+  std::string reason = report.last_error;
+  const std::string folder = file_.parent_path().string() + '/';
+  if (folder.size() > 1) {
+    for (std::size_t at; (at = reason.find(folder)) != std::string::npos;) {
+      reason.erase(at, folder.size());
+    }
   }
-  if (report.failing) return "match not saved: " + report.last_error + "; " + still_held(file_, report);
-  return {};
+  std::string text = "match NOT saved";
+  if (report.last_saved != 0) text += " since " + clock_time(report.last_saved);
+  text += ": " + reason;
+  if (report.out_of_memory) text += "; restart the program to save again";
+  return text;
 }
 
 std::optional<SaverReport> ResumeSession::finish(bool match_ended) {
@@ -84,8 +92,13 @@ std::vector<std::string> ResumeSession::exit_report(const SaverReport& report,
                                                     bool match_ended) const {
   std::vector<std::string> lines;
   if (report.failures > 0) {
-    lines.push_back(std::to_string(report.failures) + " saves of the match file failed; the last: " +
-                    (report.out_of_memory ? std::string("out of memory") : report.last_error));
+    lines.push_back(std::to_string(report.failures) +
+                    (report.failures == 1 ? " save of the match file failed: "
+                                          : " saves of the match file failed; the last: ") +
+                    report.last_error);
+  }
+  if (report.out_of_memory && !report.failing) {
+    lines.push_back("saving stopped for lack of memory during the match; the last save worked");
   }
   if (report.failing) {
     lines.push_back("the last save failed: " + still_held(file_, report));

@@ -39,8 +39,8 @@ class ResumeSession {
   // the console) and the saver starts, before the tick is installed.
   void attach(ProgramDefinition& definition);
 
-  // While the program runs, from any thread but the tick: why the match is not being saved, for
-  // the notice line; empty while saves work.
+  // While the program runs, from any thread but the tick: why the match is not being saved and
+  // since when, for the notice line; empty while saves work.
   std::string save_problem() const;
 
   // After the program has ended: the last save, marked ended when the match was ended with "x".
