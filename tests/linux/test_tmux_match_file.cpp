@@ -159,7 +159,7 @@ TEST(MatchFileFaults, WhatCannotBeReadIsRefusedAndLeftAlone) {
       {"a match file the program may not read",
        [](const std::string& file) {
          std::ofstream(file) << "scoreboard-match 1\n";
-         ::chmod(file.c_str(), 0600);
+         ::chmod(file.c_str(), 0200);
        },
        "Permission denied"},
   };
