@@ -124,7 +124,7 @@ class LinuxHost {
     } catch (const std::exception& failure) {
       // Only the start allocates or starts threads on this thread; what fails there ends the
       // program in order.
-      if (terminal_ == nullptr) return refuse_start(failure.what());
+      if (terminal_ == nullptr) return refuse_start(std::string("cannot start: ") + failure.what());
       if (!end(EndCause::signal, 0)) wait_for_the_other_end();
       std::fprintf(stderr, "%s: cannot start: %s\n", info_.name, failure.what());
       return exit_usage;

@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <new>
+
 #include "crash_restore.h"
 
 namespace sb {
@@ -69,7 +71,11 @@ void RawKeyTerminal::run() {
       lost_();
       return;
     }
-    keys_.push(std::span<const uint8_t>(bytes, static_cast<std::size_t>(count)));
+    try {
+      keys_.push(std::span<const uint8_t>(bytes, static_cast<std::size_t>(count)));
+    } catch (const std::bad_alloc&) {
+      // Keys read without memory to queue them are lost; the program goes on.
+    }
   }
 }
 
