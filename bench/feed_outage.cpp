@@ -114,7 +114,7 @@ struct Court {
   }
 };
 
-// When the ticks and the outage came, in ns since the run's measurement began.
+// Where the outage window lies, and where the run ends: ns since its measurement began.
 struct Timeline {
   uint64_t outage_from_ns = 0;
   uint64_t outage_to_ns = 0;  // a second after the program was back on the broker
@@ -148,7 +148,8 @@ void add_received(const std::vector<test::Received>& messages, std::set<uint64_t
   for (const test::Received& message : messages) {
     if (!message.topic.ends_with("/events")) continue;
     const nlohmann::json event = nlohmann::json::parse(message.payload, nullptr, false);
-    if (event.is_object() && event.contains("seq")) seqs.insert(event["seq"].get<uint64_t>());
+    if (event.is_object() && event.contains("seq") && event["seq"].is_number_unsigned())
+      seqs.insert(event["seq"].get<uint64_t>());
   }
 }
 
@@ -170,7 +171,8 @@ struct OutageResult {
 bool has_home_score(const test::Received& message, int home) {
   if (!message.topic.ends_with("/state")) return false;
   const nlohmann::json state = nlohmann::json::parse(message.payload, nullptr, false);
-  return state.is_object() && state["fields"]["home_score"] == home;
+  return state.is_object() &&
+         state.value(nlohmann::json::json_pointer("/fields/home_score"), -1) == home;
 }
 
 OutageResult outage_run(const Options& options, const std::filesystem::path& work) {
@@ -184,8 +186,8 @@ OutageResult outage_run(const Options& options, const std::filesystem::path& wor
   auto subscriber = std::make_unique<test::Subscriber>(broker.port(), topics);
   const std::string port_log = (work / "outage-port.log").string();
   const std::filesystem::path match_log = work / "outage-match.log";
-  Court court(options,
-              port_log, "mqtt://127.0.0.1:" + std::to_string(broker.port()) + "/" + prefix,
+  Court court(options, port_log,
+              "mqtt://127.0.0.1:" + std::to_string(broker.port()) + "/" + prefix,
               match_log.string());
   std::set<uint64_t> seqs;
 
