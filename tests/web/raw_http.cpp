@@ -6,8 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
 namespace sb::web::wire {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // True once response holds its head and as much body as its Content-Length says, so that a
 // connection the server keeps open need not be waited out.
@@ -22,11 +27,20 @@ bool complete(const std::string& response) {
   return response.size() >= head_end + 4 + length;
 }
 
-int connect_loopback(uint16_t port, int receive_buffer = 0) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+int connect_loopback(uint16_t port, const std::string& source, int receive_buffer = 0) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   if (receive_buffer > 0) {
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+  }
+  if (!source.empty()) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (inet_pton(AF_INET, source.c_str(), &local.sin_addr) != 1 ||
+        bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+      close(fd);
+      return -1;
+    }
   }
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -48,17 +62,22 @@ void send_all(int fd, const std::string& request) {
   }
 }
 
+int milliseconds_left(Clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
 }  // namespace
 
 std::string exchange(uint16_t port, const std::string& request,
                      std::chrono::milliseconds timeout) {
-  const int fd = connect_loopback(port);
+  const int fd = connect_loopback(port, "");
   if (fd < 0) return {};
   std::string response;
   send_all(fd, request);
-  const auto give_up = std::chrono::steady_clock::now() + timeout;
+  const auto give_up = Clock::now() + timeout;
   char buffer[4096];
-  while (std::chrono::steady_clock::now() < give_up) {
+  while (Clock::now() < give_up) {
     pollfd ready{fd, POLLIN, 0};
     if (poll(&ready, 1, 50) <= 0) continue;
     const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
@@ -71,9 +90,72 @@ std::string exchange(uint16_t port, const std::string& request,
 }
 
 int send_and_stall(uint16_t port, const std::string& request) {
-  const int fd = connect_loopback(port, 4096);
+  const int fd = connect_loopback(port, "", 4096);
   if (fd >= 0) send_all(fd, request);
   return fd;
+}
+
+int open_from(uint16_t port, const std::string& source) { return connect_loopback(port, source); }
+
+bool closed_by_server(int fd, std::chrono::milliseconds within) {
+  const auto give_up = Clock::now() + within;
+  char buffer[4096];
+  while (true) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, milliseconds_left(give_up)) <= 0) return false;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return true;
+  }
+}
+
+Flood flood(uint16_t port, const std::string& head, const std::string& filler, uint64_t most,
+            std::chrono::milliseconds timeout) {
+  Flood result;
+  const int fd = connect_loopback(port, "");
+  if (fd < 0) return result;
+  const auto give_up = Clock::now() + timeout;
+  std::string pending = head;
+  std::size_t offset = 0;
+  char buffer[4096];
+  while (Clock::now() < give_up) {
+    const bool sending = result.sent < most;
+    pollfd ready{fd, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
+    if (poll(&ready, 1, milliseconds_left(give_up)) <= 0) break;
+    if ((ready.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        result.response.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        result.closed = true;
+        break;
+      }
+    }
+    if (sending && (ready.revents & POLLOUT) != 0) {
+      if (offset == pending.size()) {
+        pending = filler;
+        offset = 0;
+      }
+      const std::size_t chunk = std::min<uint64_t>(pending.size() - offset, most - result.sent);
+      const ssize_t n = send(fd, pending.data() + offset, chunk, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        offset += static_cast<std::size_t>(n);
+        result.sent += static_cast<uint64_t>(n);
+      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        // The server has closed: what it answered may still be waiting to be read.
+        result.closed = true;
+        while (true) {
+          const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+          if (got <= 0) break;
+          result.response.append(buffer, static_cast<std::size_t>(got));
+        }
+        break;
+      }
+    }
+  }
+  close(fd);
+  return result;
 }
 
 int status_of(const std::string& response) {
