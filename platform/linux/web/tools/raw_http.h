@@ -1,6 +1,6 @@
 #pragma once
 // Sends bytes to a loopback port exactly as given, for requests no well-behaved client would
-// make, and reads what comes back: one whole response, or what came until the server closed or the
+// make (in the tests and the measuring programs), and reads what comes back: one whole response, or what came until the server closed or the
 // time ran out. Connections may come from any loopback address (127.0.0.0/8), as clients of
 // distinct machines would.
 
@@ -12,6 +12,15 @@ namespace sb::web::wire {
 
 std::string exchange(uint16_t port, const std::string& request,
                      std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+
+// Sends the request from `source` ("" for any loopback address) and reads until the server
+// closes the connection or the time runs out.
+struct Answer {
+  std::string response;
+  bool closed = false;  // the server closed the connection (rather than the time running out)
+};
+Answer answer_until_closed(uint16_t port, const std::string& request, const std::string& source,
+                           std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
 
 // Connects with a small receive buffer, sends the request and never reads: a browser that has
 // gone quiet. Returns the socket, to be closed by the caller; -1 when it cannot connect.

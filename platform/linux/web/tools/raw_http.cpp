@@ -89,6 +89,28 @@ std::string exchange(uint16_t port, const std::string& request,
   return response;
 }
 
+Answer answer_until_closed(uint16_t port, const std::string& request, const std::string& source,
+                           std::chrono::milliseconds timeout) {
+  Answer answer;
+  const int fd = connect_loopback(port, source);
+  if (fd < 0) return answer;
+  send_all(fd, request);
+  const auto give_up = Clock::now() + timeout;
+  char buffer[4096];
+  while (true) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, milliseconds_left(give_up)) <= 0) break;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      answer.closed = true;
+      break;
+    }
+    answer.response.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return answer;
+}
+
 int send_and_stall(uint16_t port, const std::string& request) {
   const int fd = connect_loopback(port, "", 4096);
   if (fd >= 0) send_all(fd, request);
