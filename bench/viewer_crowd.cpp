@@ -7,8 +7,8 @@ namespace sb::bench {
 ViewerCrowd::ViewerCrowd(const ViewerPlan& plan)
     : records_(static_cast<std::size_t>(plan.viewers)) {
   for (std::size_t i = 0; i < records_.size(); ++i) {
-    const std::string source = "127.0." + std::to_string(plan.net) + "." +
-                               std::to_string(1 + i % 250);
+    const std::string source =
+        "127.0." + std::to_string(plan.net) + "." + std::to_string(1 + i % 250);
     threads_.emplace_back([this, i, port = plan.port, source] { watch(i, port, source); });
   }
 }

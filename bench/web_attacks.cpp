@@ -120,7 +120,8 @@ void raise_own_descriptor_limit() {
 
 // One phase's figures, taken around `attack`, which runs while they are measured.
 void measure_phase(const std::string& name, WebProgram& program, ProcessSampler& sampler,
-                   ViewerCrowd& viewers, const std::function<void()>& attack) {
+                   ViewerCrowd& viewers, long descriptor_limit,
+                   const std::function<void()>& attack) {
   const uint64_t missing_before = viewers.missing();
   const uint64_t received_before = viewers.received();
   const uint64_t saves_before = program.saves();
@@ -139,19 +140,25 @@ void measure_phase(const std::string& name, WebProgram& program, ProcessSampler&
   const uint64_t last_save = std::min(program.last_save_ns(), to);
   const double save_age = static_cast<double>(to - last_save) / 1e6;
   print_figure(prefix + "seconds", seconds, "s");
-  print_figure(prefix + "tick_late_median", static_cast<double>(timing.lateness_us.percentile(0.5)), "us");
-  print_figure(prefix + "tick_late_p99", static_cast<double>(timing.lateness_us.percentile(0.99)), "us");
+  print_figure(prefix + "tick_late_median", static_cast<double>(timing.lateness_us.percentile(0.5)),
+               "us");
+  print_figure(prefix + "tick_late_p99", static_cast<double>(timing.lateness_us.percentile(0.99)),
+               "us");
   print_figure(prefix + "tick_late_max", static_cast<double>(timing.lateness_us.max()), "us");
   print_figure(prefix + "longest_tick_gap", static_cast<double>(timing.longest_gap_ns) / 1e6, "ms");
   print_figure(prefix + "ticks_seen", static_cast<double>(timing.ticks_seen), "ticks");
   print_figure(prefix + "ticks_due", static_cast<double>(timing.ticks_due), "ticks");
-  print_figure(prefix + "viewer_frames", static_cast<double>(viewers.received() - received_before), "frames");
+  print_figure(prefix + "viewer_frames", static_cast<double>(viewers.received() - received_before),
+               "frames");
   print_figure(prefix + "viewer_frames_missed", static_cast<double>(missing), "frames");
-  print_figure(prefix + "resident_max", static_cast<double>(sampler.max_resident_kib()) / 1024, "MiB");
+  print_figure(prefix + "resident_max", static_cast<double>(sampler.max_resident_kib()) / 1024,
+               "MiB");
   print_figure(prefix + "descriptors_max", static_cast<double>(sampler.max_descriptors()), "fds");
   print_figure(prefix + "saves", static_cast<double>(saves), "saves");
   print_figure(prefix + "last_save_age", save_age, "ms");
   check(missing == 0, name + ": an honest viewer missed frames");
+  check(sampler.max_descriptors() < static_cast<std::size_t>(descriptor_limit),
+        name + ": the program ran out of descriptors");
   check(saves > 0 && save_age < 1000, name + ": the match file stopped being saved");
 }
 
@@ -185,7 +192,8 @@ void flood_phase(uint16_t port, const std::string& name, const std::string& head
   print_figure(prefix + "sent", static_cast<double>(sent) / (1 << 20), "MiB");
   print_figure(prefix + "connections", static_cast<double>(connections), "connections");
   print_figure(prefix + "closed_by_server", static_cast<double>(closed), "connections");
-  print_figure(prefix + "answered_" + std::to_string(status), static_cast<double>(answered), "connections");
+  print_figure(prefix + "answered_" + std::to_string(status), static_cast<double>(answered),
+               "connections");
   print_figure(prefix + "most_sent_on_one", static_cast<double>(most_on_one) / 1024, "KiB");
   check(closed == connections, name + ": a connection was not closed by the server");
 }
@@ -193,7 +201,8 @@ void flood_phase(uint16_t port, const std::string& name, const std::string& head
 void ranges_phase(uint16_t port, int least, double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   const std::string plain = web::wire::body_of(
-      web::wire::answer_until_closed(port, "GET /board.js HTTP/1.1\r\nHost: t\r\n\r\n", "").response);
+      web::wire::answer_until_closed(port, "GET /board.js HTTP/1.1\r\nHost: t\r\n\r\n", "")
+          .response);
   std::string ranges = "bytes=0-";
   while (ranges.size() < 8000) ranges += ",0-";
   const std::string request = "GET /board.js HTTP/1.1\r\nHost: t\r\nRange: " + ranges + "\r\n\r\n";
@@ -237,13 +246,15 @@ void attack_phases(const Options& options, const std::filesystem::path& folder) 
   ViewerCrowd viewers({program.web_port(), honest_viewers, 1});
   viewers.open_gate();
   check(viewers.wait_all_watching(std::chrono::seconds(5)), "an honest viewer got no frame");
-  print_figure("web_attacks.descriptor_limit", static_cast<double>(options.descriptor_limit), "fds");
+  print_figure("web_attacks.descriptor_limit", static_cast<double>(options.descriptor_limit),
+               "fds");
   print_figure("web_attacks.honest_viewers", honest_viewers, "viewers");
 
-  measure_phase("idle", program, sampler, viewers, [&] { wait_seconds(options.seconds); });
+  measure_phase("idle", program, sampler, viewers, options.descriptor_limit,
+                [&] { wait_seconds(options.seconds); });
 
   CrowdFigures crowd_figures;
-  measure_phase("slow_and_idle", program, sampler, viewers, [&] {
+  measure_phase("slow_and_idle", program, sampler, viewers, options.descriptor_limit, [&] {
     HostileCrowd crowd({program.web_port(), options.idle, options.slow, options.addresses, 2,
                         std::chrono::milliseconds(1000)});
     crowd.wait_opened();
@@ -255,15 +266,16 @@ void attack_phases(const Options& options, const std::filesystem::path& folder) 
   print_figure("web_attacks.slow_and_idle.closed_by_server",
                static_cast<double>(crowd_figures.closed_by_server), "connections");
 
-  measure_phase("huge_headers", program, sampler, viewers, [&] {
-    flood_phase(program.web_port(), "huge_headers", "GET / HTTP/1.1\r\nHost: t\r\nX-Big: ",
-                options.flood_mb, options.flood_seconds, 431);
+  measure_phase("huge_headers", program, sampler, viewers, options.descriptor_limit, [&] {
+    flood_phase(program.web_port(), "huge_headers",
+                "GET / HTTP/1.1\r\nHost: t\r\nX-Big: ", options.flood_mb, options.flood_seconds,
+                431);
   });
-  measure_phase("huge_line", program, sampler, viewers, [&] {
+  measure_phase("huge_line", program, sampler, viewers, options.descriptor_limit, [&] {
     flood_phase(program.web_port(), "huge_line", "GET /", options.flood_mb, options.flood_seconds,
                 414);
   });
-  measure_phase("ranges", program, sampler, viewers,
+  measure_phase("ranges", program, sampler, viewers, options.descriptor_limit,
                 [&] { ranges_phase(program.web_port(), options.ranges, options.flood_seconds); });
 
   const double peak = static_cast<double>(peak_resident_kib(program.pid())) / 1024;
@@ -271,7 +283,8 @@ void attack_phases(const Options& options, const std::filesystem::path& folder) 
   print_figure("web_attacks.memory_bound", options.memory_bound_mib, "MiB");
   check(peak <= options.memory_bound_mib, "the resident memory passed the bound");
   const std::vector<ViewerRecord> records = viewers.stop();
-  for (const ViewerRecord& record : records) check(!record.lost, "an honest viewer lost its stream");
+  for (const ViewerRecord& record : records)
+    check(!record.lost, "an honest viewer lost its stream");
 }
 
 // The program's end by `key` or `signal`, with or without hostile clients open.
@@ -287,8 +300,8 @@ void end_run(const Options& options, const std::filesystem::path& folder, const 
         CrowdPlan{program.web_port(), 50, 50, 10, 4, std::chrono::milliseconds(1000)});
     crowd->wait_opened();
     for (int i = 0; i < 2; ++i) {
-      stalled.push_back(web::wire::send_and_stall(program.web_port(),
-                                                  "GET /events HTTP/1.1\r\nHost: t\r\n\r\n"));
+      stalled.push_back(
+          web::wire::send_and_stall(program.web_port(), "GET /events HTTP/1.1\r\nHost: t\r\n\r\n"));
     }
     wait_seconds(1.0);
   }
@@ -300,7 +313,8 @@ void end_run(const Options& options, const std::filesystem::path& folder, const 
   const int file_ended = program.match_file_ended();
   const int want_status = signal == 0 ? 0 : 128 + signal;
   const int want_ended = signal == 0 ? 1 : 0;
-  const std::string prefix = "web_attacks.end_" + how + (hostile ? "_with_100_hostile." : "_alone.");
+  const std::string prefix =
+      "web_attacks.end_" + how + (hostile ? "_with_100_hostile." : "_alone.");
   print_figure(prefix + "seconds", end.seconds, "s");
   print_figure(prefix + "exit_status", end.status, "status");
   print_figure(prefix + "terminal_restored", end.modes_restored ? 1 : 0, "flag");

@@ -156,8 +156,8 @@ int main(int argc, char** argv) {
   print_figure("web_cost.viewers.cpu", watched.cpu_percent, "%");
   print_figure("web_cost.viewers.web_threads_cpu", watched.web_cpu_seconds, "s");
   print_figure("web_cost.viewers.frames_missed", static_cast<double>(missed), "frames");
-  print_figure("web_cost.cpu_per_viewer", (watched.cpu_percent - quiet.cpu_percent) / options.viewers,
-               "%");
+  print_figure("web_cost.cpu_per_viewer",
+               (watched.cpu_percent - quiet.cpu_percent) / options.viewers, "%");
   check(all_watching && last_first <= 1000, "a viewer had no first frame within 1 s");
   check(missed == 0, "a viewer missed frames");
   std::filesystem::remove_all(work);

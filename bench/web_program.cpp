@@ -74,10 +74,10 @@ WebProgram::WebProgram(const std::string& binary, const std::filesystem::path& f
     }
   });
   if (!session_->started()) return;
-  wait_seconds(1.5);       // the first draw
-  session_->type("a");     // the first key is only tested for "x"
+  wait_seconds(1.5);    // the first draw
+  session_->type("a");  // the first key is only tested for "x"
   wait_seconds(0.3);
-  session_->type(" ");     // the match clock starts
+  session_->type(" ");  // the match clock starts
   wait_seconds(0.5);
 }
 

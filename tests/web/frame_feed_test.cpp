@@ -54,7 +54,8 @@ class FeedFixture : public ::testing::Test {
     }
     if (last != nullptr) *last = took;
     std::vector<uint64_t> ids;
-    for (std::size_t at = text.find("id: "); at != std::string::npos; at = text.find("id: ", at + 1)) {
+    for (std::size_t at = text.find("id: "); at != std::string::npos;
+         at = text.find("id: ", at + 1)) {
       ids.push_back(std::stoull(text.substr(at + 4)));
     }
     EXPECT_TRUE(text.empty() || (text.size() >= 2 && text.substr(text.size() - 2) == "\n\n"))

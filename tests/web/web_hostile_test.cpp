@@ -182,7 +182,8 @@ TEST_F(WebViewFixture, StoppingNeverWaitsForAClient) {
     hostile.push_back(fd);
   }
   for (int i = 0; i < 2; ++i) {
-    hostile.push_back(wire::send_and_stall(view_->port(), "GET /events HTTP/1.1\r\nHost: t\r\n\r\n"));
+    hostile.push_back(
+        wire::send_and_stall(view_->port(), "GET /events HTTP/1.1\r\nHost: t\r\n\r\n"));
   }
   std::atomic<bool> connected = false;
   Stream honest;

@@ -75,6 +75,8 @@ const Shortage shortages[] = {
      }},
 };
 
+void PrintTo(const Shortage& shortage, std::ostream* out) { *out << shortage.where; }
+
 class WebOutOfMemory : public ::testing::TestWithParam<Shortage> {};
 
 TEST_P(WebOutOfMemory, TheViewStopsItselfSaysSoAndTheChannelGoesOn) {

@@ -296,8 +296,12 @@ MHD_Result WebView::Server::answer(void* cls, MHD_Connection* connection, const 
 
 MHD_Result WebView::Server::route(MHD_Connection* connection, std::string_view url, bool head) {
   if (MHD_Response* file = responses->file(url)) return queue(connection, 200, file);
-  if (url == "/board.json") return queue_document(connection, board_document(facts, channel.latest()));
-  if (url == "/match.json") return queue_document(connection, match_document(facts, channel.latest()));
+  if (url == "/board.json") {
+    return queue_document(connection, board_document(facts, channel.latest()));
+  }
+  if (url == "/match.json") {
+    return queue_document(connection, match_document(facts, channel.latest()));
+  }
   if (url != "/events") return queue(connection, 404, nullptr);
   if (head) return queue(connection, 200, responses->events_head());
   std::shared_ptr<Viewer> viewer = feed.subscribe();

@@ -185,9 +185,10 @@ StreamResult read_event_stream(const StreamRequest& request,
       head.append(bytes, size);
       const std::size_t end = head.find("\r\n\r\n");
       if (end == std::string::npos) continue;
-      if (head.rfind("HTTP/1.", 0) == 0 && head.size() > 12) result.status = std::atoi(head.c_str() + 9);
-      result.chunked = lowered(head.substr(0, end)).find("transfer-encoding: chunked") !=
-                       std::string::npos;
+      if (head.rfind("HTTP/1.", 0) == 0 && head.size() > 12)
+        result.status = std::atoi(head.c_str() + 9);
+      result.chunked =
+          lowered(head.substr(0, end)).find("transfer-encoding: chunked") != std::string::npos;
       in_body = true;
       if (on_head) on_head(result.status);
       const std::string body = head.substr(end + 4);

@@ -1,8 +1,8 @@
 #pragma once
 // Sends bytes to a loopback port exactly as given, for requests no well-behaved client would
-// make (in the tests and the measuring programs), and reads what comes back: one whole response, or what came until the server closed or the
-// time ran out. Connections may come from any loopback address (127.0.0.0/8), as clients of
-// distinct machines would.
+// make (in the tests and the measuring programs), and reads what comes back: one whole
+// response, or what came until the server closed or the time ran out. Connections may come
+// from any loopback address (127.0.0.0/8), as clients of distinct machines would.
 
 #include <chrono>
 #include <cstdint>
