@@ -12,8 +12,10 @@
 //   ranges         requests for the page's script with 8 KB of overlapping ranges, 20 at a
 //                  time, until 1000 have been answered and at least --flood-seconds have passed
 //
-// For each phase: the tick's lateness read off the port log, the honest viewers' missed frames,
-// the program's highest resident memory and descriptors, the match file's saves. Then the
+// For each phase: the tick's lateness read off the port log, beside that of a bystander (a second
+// countup-console without --web running at the same time, so that what the attack costs the
+// machine shows apart from what it costs the program), the honest viewers' missed frames, the
+// program's highest resident memory and descriptors, the match file's saves. Then the
 // program's end by "x" and by SIGTERM, each once with no client and once with 100 hostile
 // connections and two stalled viewers open: how long it took, the terminal's modes, the port's
 // last writes and the match file's mark.
@@ -68,7 +70,7 @@ struct Options {
   int ranges = 1000;
   double flood_seconds = 10;
   long descriptor_limit = 1024;
-  double memory_bound_mib = 64;
+  double memory_bound_mib = 32;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -119,8 +121,29 @@ void raise_own_descriptor_limit() {
 }
 
 // One phase's figures, taken around `attack`, which runs while they are measured.
-void measure_phase(const std::string& name, WebProgram& program, ProcessSampler& sampler,
-                   ViewerCrowd& viewers, long descriptor_limit,
+// The highest resident memory sampled in any phase, KiB.
+uint64_t highest_sample = 0;
+
+void print_timing(const std::string& prefix, const TickTiming& timing) {
+  print_figure(prefix + "tick_late_median", static_cast<double>(timing.lateness_us.percentile(0.5)),
+               "us");
+  print_figure(prefix + "tick_late_p99", static_cast<double>(timing.lateness_us.percentile(0.99)),
+               "us");
+  print_figure(prefix + "tick_late_max", static_cast<double>(timing.lateness_us.max()), "us");
+  print_figure(prefix + "longest_tick_gap", static_cast<double>(timing.longest_gap_ns) / 1e6, "ms");
+  print_figure(prefix + "ticks_seen", static_cast<double>(timing.ticks_seen), "ticks");
+  print_figure(prefix + "ticks_due", static_cast<double>(timing.ticks_due), "ticks");
+}
+
+TickTiming timing_of(const WebProgram& program, uint64_t from, uint64_t to) {
+  return tick_timing_of(
+      tick_starts_from_port_log(program.port_log(), from, to, quiet_between_frames_ns,
+                                static_cast<uint64_t>(tick_period_us * 500)),
+      tick_period_us * 1000);
+}
+
+void measure_phase(const std::string& name, WebProgram& program, const WebProgram& bystander,
+                   ProcessSampler& sampler, ViewerCrowd& viewers, long descriptor_limit,
                    const std::function<void()>& attack) {
   const uint64_t missing_before = viewers.missing();
   const uint64_t received_before = viewers.received();
@@ -130,24 +153,15 @@ void measure_phase(const std::string& name, WebProgram& program, ProcessSampler&
   attack();
   const uint64_t to = monotonic_now_ns();
   const double seconds = static_cast<double>(to - from) / 1e9;
-  const TickTiming timing = tick_timing_of(
-      tick_starts_from_port_log(program.port_log(), from, to, quiet_between_frames_ns,
-                                static_cast<uint64_t>(tick_period_us * 500)),
-      tick_period_us * 1000);
   const std::string prefix = "web_attacks." + name + ".";
+  highest_sample = std::max(highest_sample, sampler.max_resident_kib());
   const uint64_t missing = viewers.missing() - missing_before;
   const uint64_t saves = program.saves() - saves_before;
   const uint64_t last_save = std::min(program.last_save_ns(), to);
   const double save_age = static_cast<double>(to - last_save) / 1e6;
   print_figure(prefix + "seconds", seconds, "s");
-  print_figure(prefix + "tick_late_median", static_cast<double>(timing.lateness_us.percentile(0.5)),
-               "us");
-  print_figure(prefix + "tick_late_p99", static_cast<double>(timing.lateness_us.percentile(0.99)),
-               "us");
-  print_figure(prefix + "tick_late_max", static_cast<double>(timing.lateness_us.max()), "us");
-  print_figure(prefix + "longest_tick_gap", static_cast<double>(timing.longest_gap_ns) / 1e6, "ms");
-  print_figure(prefix + "ticks_seen", static_cast<double>(timing.ticks_seen), "ticks");
-  print_figure(prefix + "ticks_due", static_cast<double>(timing.ticks_due), "ticks");
+  print_timing(prefix, timing_of(program, from, to));
+  print_timing(prefix + "bystander.", timing_of(bystander, from, to));
   print_figure(prefix + "viewer_frames", static_cast<double>(viewers.received() - received_before),
                "frames");
   print_figure(prefix + "viewer_frames_missed", static_cast<double>(missing), "frames");
@@ -239,9 +253,11 @@ void ranges_phase(uint16_t port, int least, double seconds) {
 }
 
 void attack_phases(const Options& options, const std::filesystem::path& folder) {
-  WebProgram program(options.binary, folder, {true, true, options.descriptor_limit});
-  check(program.started(), "the program did not start");
-  if (!program.started()) return;
+  WebProgram program(options.binary, folder / "program",
+                     {true, true, options.descriptor_limit, true});
+  WebProgram bystander(options.binary, folder / "bystander", {false, false, 0, true});
+  check(program.started() && bystander.started(), "the program did not start");
+  if (!program.started() || !bystander.started()) return;
   ProcessSampler sampler(program.pid());
   ViewerCrowd viewers({program.web_port(), honest_viewers, 1});
   viewers.open_gate();
@@ -250,35 +266,39 @@ void attack_phases(const Options& options, const std::filesystem::path& folder) 
                "fds");
   print_figure("web_attacks.honest_viewers", honest_viewers, "viewers");
 
-  measure_phase("idle", program, sampler, viewers, options.descriptor_limit,
+  measure_phase("idle", program, bystander, sampler, viewers, options.descriptor_limit,
                 [&] { wait_seconds(options.seconds); });
 
   CrowdFigures crowd_figures;
-  measure_phase("slow_and_idle", program, sampler, viewers, options.descriptor_limit, [&] {
-    HostileCrowd crowd({program.web_port(), options.idle, options.slow, options.addresses, 2,
-                        std::chrono::milliseconds(1000)});
-    crowd.wait_opened();
-    wait_seconds(options.seconds);
-    crowd_figures = crowd.figures();
-  });
+  measure_phase("slow_and_idle", program, bystander, sampler, viewers, options.descriptor_limit,
+                [&] {
+                  HostileCrowd crowd({program.web_port(), options.idle, options.slow,
+                                      options.addresses, 2, std::chrono::milliseconds(1000)});
+                  crowd.wait_opened();
+                  wait_seconds(options.seconds);
+                  crowd_figures = crowd.figures();
+                });
   print_figure("web_attacks.slow_and_idle.connections_opened",
                static_cast<double>(crowd_figures.opened), "connections");
   print_figure("web_attacks.slow_and_idle.closed_by_server",
                static_cast<double>(crowd_figures.closed_by_server), "connections");
 
-  measure_phase("huge_headers", program, sampler, viewers, options.descriptor_limit, [&] {
-    flood_phase(program.web_port(), "huge_headers",
-                "GET / HTTP/1.1\r\nHost: t\r\nX-Big: ", options.flood_mb, options.flood_seconds,
-                431);
-  });
-  measure_phase("huge_line", program, sampler, viewers, options.descriptor_limit, [&] {
+  measure_phase("huge_headers", program, bystander, sampler, viewers, options.descriptor_limit,
+                [&] {
+                  flood_phase(program.web_port(), "huge_headers",
+                              "GET / HTTP/1.1\r\nHost: t\r\nX-Big: ", options.flood_mb,
+                              options.flood_seconds, 431);
+                });
+  measure_phase("huge_line", program, bystander, sampler, viewers, options.descriptor_limit, [&] {
     flood_phase(program.web_port(), "huge_line", "GET /", options.flood_mb, options.flood_seconds,
                 414);
   });
-  measure_phase("ranges", program, sampler, viewers, options.descriptor_limit,
+  measure_phase("ranges", program, bystander, sampler, viewers, options.descriptor_limit,
                 [&] { ranges_phase(program.web_port(), options.ranges, options.flood_seconds); });
 
-  const double peak = static_cast<double>(peak_resident_kib(program.pid())) / 1024;
+  // The kernel updates the peak (VmHWM) lazily, so the highest sample counts too.
+  const double peak =
+      static_cast<double>(std::max(peak_resident_kib(program.pid()), highest_sample)) / 1024;
   print_figure("web_attacks.resident_peak", peak, "MiB");
   print_figure("web_attacks.memory_bound", options.memory_bound_mib, "MiB");
   check(peak <= options.memory_bound_mib, "the resident memory passed the bound");
@@ -290,7 +310,7 @@ void attack_phases(const Options& options, const std::filesystem::path& folder) 
 // The program's end by `key` or `signal`, with or without hostile clients open.
 void end_run(const Options& options, const std::filesystem::path& folder, const std::string& how,
              int signal, bool hostile) {
-  WebProgram program(options.binary, folder, {true, true, options.descriptor_limit});
+  WebProgram program(options.binary, folder, {true, true, options.descriptor_limit, true});
   check(program.started(), "the program did not start");
   if (!program.started()) return;
   std::unique_ptr<HostileCrowd> crowd;

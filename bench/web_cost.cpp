@@ -1,5 +1,6 @@
 // What the audience view costs the running program, measured on countup-console in a
-// pseudo-terminal with the match clock running (see web_program.h, here without --resume):
+// pseudo-terminal with the match clock running (see web_program.h, here with the virtual board
+// and without --resume):
 // its CPU without --web, with --web and no viewer (and how often the view's own threads woke),
 // then with a crowd of viewers from addresses of their own that connect at the same moment:
 // how long until the last of them had its first frame, whether any missed a frame, and the CPU
@@ -125,12 +126,12 @@ int main(int argc, char** argv) {
   const std::filesystem::path work = folder_template;
 
   {
-    WebProgram plain(options.binary, work / "plain", {false, false, 0});
+    WebProgram plain(options.binary, work / "plain", {false, false, 0, false});
     check(plain.started(), "the program did not start");
     const Window window = measure(plain.pid(), options.seconds);
     print_figure("web_cost.without_web.cpu", window.cpu_percent, "%");
   }
-  WebProgram program(options.binary, work / "web", {true, false, 0});
+  WebProgram program(options.binary, work / "web", {true, false, 0, false});
   check(program.started(), "the program did not start");
   const Window quiet = measure(program.pid(), options.seconds);
   print_figure("web_cost.no_viewer.cpu", quiet.cpu_percent, "%");

@@ -41,12 +41,15 @@ WebProgram::WebProgram(const std::string& binary, const std::filesystem::path& f
       match_file_(folder / "court.match"),
       web_port_(free_loopback_port()) {
   std::filesystem::create_directories(folder);
-  // The child started below inherits these; this process itself is not affected by them.
-  setenv("LD_PRELOAD", SB_FAKE_PARPORT_LIBRARY, 1);
-  setenv("SB_FAKE_PARPORT", fake_port_path, 1);
-  setenv("SB_FAKE_PARPORT_LOG", port_log_.c_str(), 1);
-  std::vector<std::string> args{"--speaker", "none", "--port",
-                                std::string("ppdev:") + fake_port_path};
+  std::vector<std::string> args{"--speaker", "none"};
+  if (options.logged_port) {
+    // The child started below inherits these; this process itself is not affected by them.
+    setenv("LD_PRELOAD", SB_FAKE_PARPORT_LIBRARY, 1);
+    setenv("SB_FAKE_PARPORT", fake_port_path, 1);
+    setenv("SB_FAKE_PARPORT_LOG", port_log_.c_str(), 1);
+    args.push_back("--port");
+    args.push_back(std::string("ppdev:") + fake_port_path);
+  }
   if (options.web) {
     args.push_back("--web");
     args.push_back("127.0.0.1:" + std::to_string(web_port_));

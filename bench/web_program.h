@@ -1,6 +1,7 @@
 #pragma once
 // A console program with its web view, run as its users run it for the web measurements: in a
-// pseudo-terminal, with the stand-in parallel port that logs every port write with its time,
+// pseudo-terminal, with the stand-in parallel port that logs every port write with its time (or
+// the virtual board, where the log's cost would blur a CPU figure),
 // --web on a free loopback port and --resume on a file of its own (each may be left out), the
 // match clock running.
 // Also watches the match file, counting its saves (each one a new file renamed into place).
@@ -28,6 +29,7 @@ struct WebProgramOptions {
   bool web = true;
   bool resume = true;
   long descriptor_limit = 0;  // when not 0, the program's "ulimit -n"
+  bool logged_port = true;    // the stand-in port that logs every write; else the virtual board
 };
 
 class WebProgram {
