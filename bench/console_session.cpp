@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <termios.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,13 +17,19 @@
 namespace sb::bench {
 
 ConsoleSession::ConsoleSession(const std::string& binary, const std::vector<std::string>& args,
-                               int rows, int columns) {
+                               int rows, int columns, long descriptor_limit) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
     setenv("TERM", "xterm-256color", 1);
+    if (descriptor_limit > 0) {
+      rlimit limit{};
+      getrlimit(RLIMIT_NOFILE, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(descriptor_limit);
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -74,6 +82,43 @@ double ConsoleSession::cpu_seconds() const {
     if (number == 15) system = std::stoull(field);
   }
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+SessionEnd ConsoleSession::end_by(std::string_view key, int signal, double patience_seconds) {
+  SessionEnd end;
+  if (pid_ <= 0) return end;
+  const auto from = std::chrono::steady_clock::now();
+  if (signal != 0) {
+    kill(pid_, signal);
+  } else {
+    type(key);
+  }
+  const auto give_up = from + std::chrono::duration<double>(patience_seconds);
+  int status = 0;
+  end.ended = true;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      end.ended = false;
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      break;
+    }
+    usleep(500);
+  }
+  end.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+  if (WIFEXITED(status)) end.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) end.status = 128 + WTERMSIG(status);
+  // The pseudo-terminal's modes are one for both its sides: the master reads what the program
+  // left.
+  termios modes{};
+  end.modes_restored = tcgetattr(master_, &modes) == 0 && (modes.c_lflag & ICANON) != 0 &&
+                       (modes.c_lflag & ECHO) != 0;
+  pid_ = -1;
+  closing_ = true;
+  if (reader_.joinable()) reader_.join();
+  close(master_);
+  master_ = -1;
+  return end;
 }
 
 void ConsoleSession::finish() {

@@ -14,15 +14,25 @@
 
 namespace sb::bench {
 
+// How a program ended, as its terminal's user would see it.
+struct SessionEnd {
+  double seconds = 0;       // from the key or the signal until the process had ended
+  int status = -1;          // the exit status, 128 + the signal for an end by signal
+  bool ended = false;       // within the time allowed (else it was killed)
+  bool modes_restored = false;  // the terminal is back in line mode with echo
+};
+
 class ConsoleSession {
  public:
+  // descriptor_limit, when not 0, is the program's RLIMIT_NOFILE (as "ulimit -n").
   ConsoleSession(const std::string& binary, const std::vector<std::string>& args, int rows,
-                 int columns);
+                 int columns, long descriptor_limit = 0);
   ~ConsoleSession();
   ConsoleSession(const ConsoleSession&) = delete;
   ConsoleSession& operator=(const ConsoleSession&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   void type(std::string_view bytes);
   // Bytes the program has written to its terminal so far.
   uint64_t output_bytes() const { return output_bytes_.load(); }
@@ -32,6 +42,9 @@ class ConsoleSession {
   double cpu_seconds() const;
   // Presses "x" and waits for the program to end; ends it by signal if it does not.
   void finish();
+  // Types `key` (when signal is 0) or sends the signal, and times the end; a program not ended
+  // within `patience` is killed.
+  SessionEnd end_by(std::string_view key, int signal, double patience_seconds = 5);
 
  private:
   void drain();

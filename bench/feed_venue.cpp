@@ -24,6 +24,7 @@
 #include "console_session.h"
 #include "figures.h"
 #include "port_log_ticks.h"
+#include "port_logged_console.h"
 #include "tick_period.h"
 #include "tick_source.h"
 
@@ -57,17 +58,9 @@ bool parse(int argc, char** argv, FeedVenueOptions& options) {
 
 std::unique_ptr<ConsoleSession> start_court(const FeedVenueOptions& options, const std::string& port_log,
                                             const std::string& feed) {
-  setenv("LD_PRELOAD", SB_FAKE_PARPORT_LIBRARY, 1);
-  setenv("SB_FAKE_PARPORT", "/dev/sb-fake-parport", 1);
-  setenv("SB_FAKE_PARPORT_LOG", port_log.c_str(), 1);
-  std::vector<std::string> args{"--speaker", "none", "--port", "ppdev:/dev/sb-fake-parport"};
-  if (!feed.empty()) {
-    args.push_back("--feed");
-    args.push_back(feed);
-  }
-  auto session = std::make_unique<ConsoleSession>(options.binary, args, 25, 80);
-  for (const char* name : {"LD_PRELOAD", "SB_FAKE_PARPORT", "SB_FAKE_PARPORT_LOG"}) unsetenv(name);
-  return session;
+  std::vector<std::string> args;
+  if (!feed.empty()) args = {"--feed", feed};
+  return start_port_logged_console(options.binary, args, port_log);
 }
 
 void key_to_subscriber(const FeedVenueOptions& options, test::Broker& broker, const std::filesystem::path& work) {

@@ -1,10 +1,9 @@
 #include "frame_stream.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <cstdlib>
 
+#include "event_stream_client.h"
 #include "tick_source.h"
 
 namespace sb::bench {
@@ -41,12 +40,11 @@ FrameStream::~FrameStream() {
   if (listener_.joinable()) listener_.join();
 }
 
-void FrameStream::take_line(const std::string& line) {
-  if (line.rfind("data: ", 0) != 0) return;
+void FrameStream::take_event(const std::string& data) {
   StreamedFrame frame;
   frame.received_ns = monotonic_now_ns();
-  frame.version = json_number(line, "version");
-  frame.displayed = json_numbers(line, "displayed");
+  frame.version = json_number(data, "version");
+  frame.displayed = json_numbers(data, "displayed");
   {
     std::lock_guard<std::mutex> guard(mutex_);
     recent_.push_back(frame);
@@ -57,19 +55,15 @@ void FrameStream::take_line(const std::string& line) {
 }
 
 void FrameStream::listen() {
+  web::client::StreamRequest request;
+  request.host = host_;
+  request.port = static_cast<uint16_t>(port_);
+  request.read_timeout = std::chrono::milliseconds(1000);
   while (!stopping_) {
-    httplib::Client client(host_, port_);
-    client.set_read_timeout(1, 0);
-    client.Get("/events", [&](const char* data, size_t length) {
-      pending_.append(data, length);
-      std::size_t end = 0;
-      while ((end = pending_.find('\n')) != std::string::npos) {
-        take_line(pending_.substr(0, end));
-        pending_.erase(0, end + 1);
-      }
+    web::client::read_event_stream(request, [&](const web::client::StreamEvent& event) {
+      take_event(event.data);
       return !stopping_.load();
     });
-    pending_.clear();
     if (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }

@@ -33,7 +33,7 @@ class FrameStream {
 
  private:
   void listen();
-  void take_line(const std::string& line);
+  void take_event(const std::string& data);
 
   std::string host_;
   int port_;
@@ -42,7 +42,6 @@ class FrameStream {
   static constexpr std::size_t kept_frames = 64;
   StreamedFrame latest_;
   std::deque<StreamedFrame> recent_;
-  std::string pending_;
   std::atomic<bool> stopping_{false};
   std::thread listener_;
 };

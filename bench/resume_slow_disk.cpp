@@ -5,9 +5,11 @@
 // (the first write of its frame) and set against the tick period: lateness median, p99 and
 // max, the longest gap between two ticks, the ticks seen against the ticks due, and the saves
 // made (renames of the file into place, counted by the shim). The shim is loaded in both runs,
-// so that the only difference between them is the option.
+// so that the only difference between them is the option. With --clock stopped the match clock
+// is left standing: nothing in the match changes, and the saves show what a standing match
+// costs the disk.
 //
-//   sb-bench-resume-slow-disk --binary PATH [--seconds N] [--delay-ms D]
+//   sb-bench-resume-slow-disk --binary PATH [--seconds N] [--delay-ms D] [--clock running|stopped]
 //
 // Exits 1 when a run shows no ticks, the run with --resume made no save, or, with a delay
 // longer than two tick periods, a gap between two ticks with --resume reached the delay: a
@@ -42,6 +44,7 @@ struct SlowDiskOptions {
   std::string binary;
   double seconds = 20;
   long delay_ms = 200;
+  bool clock_running = true;
 };
 
 bool parse(int argc, char** argv, SlowDiskOptions& options) {
@@ -53,6 +56,10 @@ bool parse(int argc, char** argv, SlowDiskOptions& options) {
       options.seconds = std::atof(argv[arg + 1]);
     } else if (name == "--delay-ms") {
       options.delay_ms = std::atol(argv[arg + 1]);
+    } else if (name == "--clock" && std::string_view(argv[arg + 1]) == "running") {
+      options.clock_running = true;
+    } else if (name == "--clock" && std::string_view(argv[arg + 1]) == "stopped") {
+      options.clock_running = false;
     } else {
       return false;
     }
@@ -113,7 +120,7 @@ RunResult run_once(const SlowDiskOptions& options, const std::filesystem::path& 
     wait_seconds(1.5);  // the first draw
     session.type("a");  // the first key is only tested for "x"
     wait_seconds(0.3);
-    session.type(" ");  // the match clock starts
+    if (options.clock_running) session.type(" ");  // the match clock starts
     wait_seconds(0.5);
     const uint64_t from = monotonic_now_ns();
     wait_seconds(options.seconds);
@@ -153,7 +160,8 @@ int main(int argc, char** argv) {
   SlowDiskOptions options;
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: sb-bench-resume-slow-disk --binary PATH [--seconds N] [--delay-ms D]\n");
+                 "usage: sb-bench-resume-slow-disk --binary PATH [--seconds N] [--delay-ms D] "
+                 "[--clock running|stopped]\n");
     return 2;
   }
   char folder_template[] = "/tmp/sb-resume-slow-disk-XXXXXX";
@@ -163,6 +171,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path work = folder_template;
   print_figure("resume_slow_disk.delay_per_call", static_cast<double>(options.delay_ms), "ms");
+  print_figure("resume_slow_disk.clock_running", options.clock_running ? 1 : 0, "flag");
   const RunResult plain = run_once(options, work / "plain", false);
   print_run("plain", plain, options.seconds);
   const RunResult resumed = run_once(options, work / "resume", true);
@@ -173,7 +182,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sb-bench-resume-slow-disk: no ticks in the port log\n");
     return 1;
   }
-  if (resumed.saves == 0) {
+  if (options.clock_running && resumed.saves == 0) {
     std::fprintf(stderr, "sb-bench-resume-slow-disk: no save reached the slow disk\n");
     return 1;
   }

@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sstream>
 
+#include "crash_restore.h"
 #include "key_mapping.h"
 #include "screen_style.h"
 
@@ -36,6 +39,17 @@ char ascii_fallback(char32_t code_point) {
   if (code_point >= 0x2500 && code_point <= 0x257F) return '+';
   if (code_point >= 0x2580 && code_point <= 0x259F) return '#';
   return '?';
+}
+
+// What endwin sends to leave the screen curses set up: keypad mode off, colours reset, the
+// cursor shown, the normal screen back; for a crash handler, which cannot call curses.
+std::string leave_sequence() {
+  std::string bytes;
+  for (const char* capability : {"rmkx", "sgr0", "cnorm", "rmcup"}) {
+    const char* text = tigetstr(capability);
+    if (text != nullptr && text != reinterpret_cast<const char*>(-1)) bytes += text;
+  }
+  return bytes;
 }
 
 bool terminal_hung_up() {
@@ -109,6 +123,7 @@ bool CursesTerminal::stop(std::chrono::milliseconds patience) {
   if (!state_changed_.wait_for(guard, patience, [this] { return state_ == State::ended; })) {
     // The thread is stuck in a write to a terminal nobody reads: put the modes back without
     // writing anything and leave the thread to the process's end.
+    crash_restore::forget_terminal();
     if (have_saved_modes_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes_);
     thread_.detach();
     return false;
@@ -119,6 +134,7 @@ bool CursesTerminal::stop(std::chrono::milliseconds patience) {
 }
 
 void CursesTerminal::run() {
+  pthread_setname_np(pthread_self(), "sb-terminal");
   bool lost = false;
   try {
     std::string error;
@@ -131,7 +147,12 @@ void CursesTerminal::run() {
     state_changed_.notify_all();
     if (!opened) return;
     while (!stopping_) {
-      read_keys();
+      try {
+        read_keys();
+      } catch (const std::bad_alloc&) {
+        // A pass without memory is left out and the match goes on; the next one draws anew.
+        drawn_once_ = false;
+      }
       if (terminal_hung_up()) {
         lost = true;
         break;
@@ -180,11 +201,13 @@ bool CursesTerminal::open_screen(std::string& error) {
     init_colour_pairs(depth);
   }
   colour_depth_ = static_cast<int>(depth);
+  if (have_saved_modes_) crash_restore::remember_terminal(saved_modes_, leave_sequence());
   return true;
 }
 
 void CursesTerminal::close_screen() {
   if (screen_ == nullptr) return;
+  crash_restore::forget_terminal();
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
   screen_ = nullptr;

@@ -5,6 +5,8 @@ find_package(Threads REQUIRED)
 
 add_library(sb_linux_devices STATIC
   ${CMAKE_CURRENT_LIST_DIR}/port_backend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/port_failures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/port_crash_gate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ppdev_port.cpp
   ${CMAKE_CURRENT_LIST_DIR}/io_port.cpp
   ${CMAKE_CURRENT_LIST_DIR}/speaker.cpp

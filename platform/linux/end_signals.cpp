@@ -6,23 +6,30 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 
 namespace sb {
 namespace {
 
+// Every signal whose default action would end the process while the program has nothing to
+// gain from that: the operator's and the system's ways of asking a program to stop.
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+
+// Signals that only report a failed write; the write's own error says the same.
+constexpr int ignored_signals[] = {SIGPIPE, SIGXFSZ};
+
 sigset_t end_signal_set() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
+  for (const int signal : ending_signals) sigaddset(&set, signal);
   return set;
 }
 
 }  // namespace
 
 EndSignals::EndSignals() {
+  for (const int signal : ignored_signals) std::signal(signal, SIG_IGN);
   const sigset_t set = end_signal_set();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   signal_fd_ = signalfd(-1, &set, SFD_CLOEXEC);
@@ -52,6 +59,7 @@ void EndSignals::restore_mask() {
 }
 
 void EndSignals::run() {
+  pthread_setname_np(pthread_self(), "sb-signals");
   pollfd sources[2] = {{signal_fd_, POLLIN, 0}, {request_fd_, POLLIN, 0}};
   while (true) {
     if (poll(sources, 2, -1) < 0) continue;

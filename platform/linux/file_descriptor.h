@@ -21,6 +21,12 @@ class FileDescriptor {
     fd_ = -1;
     return ::close(fd) == 0;
   }
+  // Hands the descriptor over; it is no longer closed here.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;

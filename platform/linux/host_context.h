@@ -3,6 +3,8 @@
 // its records, the platform, the options, the tick's snapshots and a way to tell the operator
 // something before the console is drawn.
 
+#include <string>
+
 #include "host_notices.h"
 #include "host_options.h"
 #include "linux_platform.h"
@@ -31,6 +33,9 @@ struct HostContext {
   // A feature may set the host's step of the start-up (after the match record holds its start
   // values, before the tick is installed) while it starts, before the program runs.
   StartHook* start_hook = nullptr;
+  // Set by a feature that finds the program must not start (a match file it must not touch):
+  // the reason for the operator. The host then ends with exit status 2, nothing drawn.
+  std::string refusal = {};
   // Set before the features are stopped.
   EndCause end_cause = EndCause::running;
   int end_signal = 0;  // the signal, for EndCause::signal

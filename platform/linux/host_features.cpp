@@ -1,5 +1,7 @@
 #include "host_features.h"
 
+#include <new>
+
 #if SB_HAS_RESUME
 #include "resume/resume_feature.h"
 #endif
@@ -12,6 +14,19 @@
 #endif
 
 namespace sb {
+namespace {
+
+// Runs a feature's stop, which may allocate. One that finds no memory is left out, so that the
+// stops after it and the rest of the end still run.
+template <typename Stop>
+void unless_out_of_memory(Stop&& stop) {
+  try {
+    stop();
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+}  // namespace
 
 struct HostFeatures::Running {
 #if SB_HAS_RESUME
@@ -32,6 +47,7 @@ HostFeatures::~HostFeatures() = default;
 void HostFeatures::start([[maybe_unused]] HostContext& context) {
 #if SB_HAS_RESUME
   running_->resume = start_resume(context);
+  if (!context.refusal.empty()) return;
 #endif
 #if SB_HAS_WEB_VIEW
   running_->web = start_web_view(context);
@@ -43,13 +59,13 @@ void HostFeatures::start([[maybe_unused]] HostContext& context) {
 
 void HostFeatures::stop([[maybe_unused]] HostContext& context) {
 #if SB_HAS_FEED
-  stop_feed(running_->feed, context);
+  unless_out_of_memory([&] { stop_feed(running_->feed, context); });
 #endif
 #if SB_HAS_WEB_VIEW
-  stop_web_view(running_->web);
+  unless_out_of_memory([&] { stop_web_view(running_->web); });
 #endif
 #if SB_HAS_RESUME
-  stop_resume(running_->resume, context);
+  unless_out_of_memory([&] { stop_resume(running_->resume, context); });
 #endif
 }
 

@@ -16,7 +16,8 @@ class HostFeatures {
   HostFeatures(const HostFeatures&) = delete;
   HostFeatures& operator=(const HostFeatures&) = delete;
 
-  // Every feature's start, before the terminal is taken.
+  // Every feature's start, before the terminal is taken; none after one that refuses the start
+  // (context.refusal).
   void start(HostContext& context);
   // Every feature's stop, in the reverse order of the starts: after the final snapshot, or when
   // the terminal could not be taken.

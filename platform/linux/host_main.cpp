@@ -4,13 +4,16 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "board/face_text.h"
 #include "cpu_latency_hold.h"
+#include "crash_restore.h"
 #include "curses_terminal.h"
 #include "end_signals.h"
 #include "host_context.h"
@@ -18,6 +21,7 @@
 #include "host_notices.h"
 #include "host_snapshot.h"
 #include "raw_key_terminal.h"
+#include "terminal_type.h"
 
 #ifndef SB_VERSION
 #define SB_VERSION "0"
@@ -27,7 +31,6 @@ namespace sb {
 namespace {
 
 constexpr auto terminal_patience = std::chrono::milliseconds(1500);
-constexpr int exit_terminal_failed = 2;
 
 // The board as the terminal thread draws it: a copy taken at the end of each tick.
 class BoardDrawing {
@@ -79,6 +82,20 @@ int refuse(const std::string& message) {
   return exit_usage;
 }
 
+// Runs a step of the end that allocates. One that finds no memory is left out, so that the steps
+// after it (the terminal given back, the process ended) still run.
+template <typename Step>
+void unless_out_of_memory(Step&& step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+[[noreturn]] void wait_for_the_other_end() {
+  while (true) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 class LinuxHost {
  public:
   LinuxHost(const ProgramInfo& info, const HostOptions& options, EndSignals& signals,
@@ -88,41 +105,79 @@ class LinuxHost {
         options_(options),
         signals_(signals),
         bell_target_(std::move(bell_target)),
+        hardware_port_(port.get()),
+        port_failures_(port ? port->failure_count() : nullptr),
         board_config_{info.board.positions, info.board.inputs == BoardInputs::keypad},
         platform_(std::move(port), board_config_, std::move(speaker), keys_),
         program_(info.bind(store_, platform_)),
         drawing_(board_config_, board_label(options)),
         context_{info_, program_.match_record(), platform_, snapshots_, options_, notices_} {}
 
+  ~LinuxHost() { notices_.stop_watching(); }
+
   int run() {
+    try {
+      return start_and_run();
+    } catch (const std::exception& failure) {
+      // Only the start allocates or starts threads on this thread; what fails there ends the
+      // program in order.
+      if (terminal_ == nullptr) return refuse_start(std::string("cannot start: ") + failure.what());
+      if (!end(EndCause::signal, 0)) wait_for_the_other_end();
+      std::fprintf(stderr, "%s: cannot start: %s\n", info_.name, failure.what());
+      return exit_usage;
+    }
+  }
+
+ private:
+  int start_and_run() {
+    if (draws_screen()) {
+      if (std::string problem = terminal_type_problem(std::getenv("TERM")); !problem.empty()) {
+        return refuse_start(problem);
+      }
+    }
+    if (hardware_port_ != nullptr) {
+      crash_restore::remember_port(*hardware_port_, exit_writes_of(program_.properties()));
+      notices_.watch("port", [this] { return describe_port_failures(options_.port.text, *port_failures_); });
+    }
     // ---- Host features start here, before the terminal is taken. ----
     features_.start(context_);
+    if (!context_.refusal.empty()) return refuse_start(context_.refusal);
 
     terminal_ = make_terminal();
     if (const Outcome<> started = terminal_->start(); !started.ok()) {
-      // ---- ... and stop here when the terminal could not be taken. ----
-      features_.stop(context_);
-      platform_.close_port(nullptr);  // nothing was written; the claim is given back
-      std::fprintf(stderr, "%s: %s\n", info_.name, started.failure().c_str());
-      return exit_terminal_failed;
+      terminal_.reset();
+      return refuse_start(started.failure());
     }
     platform_.set_after_tick([this] { after_tick(); });
     platform_.set_on_end([this](int) { end(EndCause::operator_quit, 0); });
+    // The tick thread first: a signal that waited through the start ends it for good, and no
+    // later call starts it again.
+    platform_.start_tick();
     signals_.start([this](int signal) {
       if (end(EndCause::signal, signal)) {
         std::fflush(nullptr);
         _exit(signal_exit_base + signal);
       }
     });
-    platform_.start_tick();
     return run_program(platform_, program_, context_.start_hook);
   }
 
- private:
+  // ---- ... and stop here when the program cannot start: nothing was drawn or written to the
+  // port, whose claim is given back. ----
+  int refuse_start(const std::string& reason) {
+    features_.stop(context_);
+    release_port(nullptr);
+    std::fprintf(stderr, "%s: %s\n", info_.name, reason.c_str());
+    return exit_usage;
+  }
+
+  // The console, or the board drawn for lamp-test, needs a terminal that can place the cursor.
+  bool draws_screen() const { return program_.console() != nullptr || options_.show_board; }
+
   std::unique_ptr<Terminal> make_terminal() {
     const TerminalLost lost = [this] { signals_.request(SIGHUP); };
     const bool console = program_.console() != nullptr;
-    if (!console && !options_.show_board) return std::make_unique<RawKeyTerminal>(keys_, lost);
+    if (!draws_screen()) return std::make_unique<RawKeyTerminal>(keys_, lost);
     CursesLayout layout;
     layout.console = console;
     layout.force_board = options_.show_board;
@@ -146,15 +201,13 @@ class LinuxHost {
   // from the main context waits for the process to end, one from the signal thread gets false.
   bool end(EndCause cause, int signal) {
     if (ending_.exchange(true)) {
-      if (cause == EndCause::operator_quit) {
-        while (true) std::this_thread::sleep_for(std::chrono::hours(1));
-      }
+      if (cause == EndCause::operator_quit) wait_for_the_other_end();
       return false;
     }
     platform_.stop_tick();
     // After "x" the program has made its exit writes itself; after a signal the host makes them.
     const PortExitWrites writes = exit_writes_of(program_.properties());
-    platform_.close_port(cause == EndCause::signal ? &writes : nullptr);
+    release_port(cause == EndCause::signal ? &writes : nullptr);
     context_.end_cause = cause;
     context_.end_signal = signal;
     // Under the tick lock: a command of the main context may be storing into the record.
@@ -166,20 +219,36 @@ class LinuxHost {
 
     // ---- Host features stop here, one call each, in the reverse order of their start. ----
     features_.stop(context_);
+    unless_out_of_memory([this] {
+      if (port_failures_ != nullptr && port_failures_->failures() > 0) {
+        notices_.report_at_exit(describe_port_failures(options_.port.text, *port_failures_));
+      }
+    });
 
     bell_target_->store(nullptr);
     terminal_->stop(terminal_patience);
     // The screen is gone: what the operator must still read goes on the terminal below it.
-    for (const std::string& line : notices_.exit_report()) {
-      std::fprintf(stderr, "%s: %s\n", info_.name, line.c_str());
-    }
+    unless_out_of_memory([this] {
+      for (const std::string& line : notices_.exit_report()) {
+        std::fprintf(stderr, "%s: %s\n", info_.name, line.c_str());
+      }
+    });
     return true;
+  }
+
+  // The crash handler forgets the port first: once it is released it must not be written.
+  void release_port(const PortExitWrites* writes) {
+    crash_restore::forget_port();
+    platform_.close_port(writes);
   }
 
   const ProgramInfo& info_;
   const HostOptions& options_;
   EndSignals& signals_;
   std::shared_ptr<std::atomic<CursesTerminal*>> bell_target_;
+  // Taken from the port before it moves into the platform; null with the virtual board.
+  PortBackend* const hardware_port_;
+  const std::shared_ptr<const PortFailureCount> port_failures_;
   VirtualBoardConfig board_config_;
   KeyQueue keys_;
   LinuxPlatform platform_;
@@ -219,6 +288,7 @@ int run_linux_host(const char* program_name, int argc, char** argv) {
   }
   // Before any thread starts, so that every thread inherits the blocked signals.
   EndSignals signals;
+  crash_restore::install();
 
   std::unique_ptr<PortBackend> port;
   if (parsed.options.port.kind != PortChoice::Kind::virtual_board) {

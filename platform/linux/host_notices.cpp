@@ -1,7 +1,10 @@
 #include "host_notices.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace sb {
 
@@ -39,6 +42,36 @@ std::string HostNotices::live(std::string_view source) const {
     if (live.source == source) return live.text;
   }
   return {};
+}
+
+void HostNotices::watch(std::string_view source, std::function<std::string()> current) {
+  const std::lock_guard<std::mutex> guard(watch_mutex_);
+  if (watch_stopping_) return;
+  watched_.push_back(Watched{std::string(source), std::move(current)});
+  if (!watcher_.joinable()) watcher_ = std::thread([this] { run_watch(); });
+}
+
+void HostNotices::stop_watching() {
+  {
+    const std::lock_guard<std::mutex> guard(watch_mutex_);
+    watch_stopping_ = true;
+  }
+  watch_stop_.notify_all();
+  if (watcher_.joinable()) watcher_.join();
+}
+
+void HostNotices::run_watch() {
+  pthread_setname_np(pthread_self(), "sb-notices");
+  std::unique_lock<std::mutex> guard(watch_mutex_);
+  while (!watch_stop_.wait_for(guard, watch_period, [this] { return watch_stopping_; })) {
+    for (const Watched& watched : watched_) {
+      try {
+        set(watched.source, watched.current());
+      } catch (const std::bad_alloc&) {
+        // Asked again at the next pass.
+      }
+    }
+  }
 }
 
 std::vector<std::string> HostNotices::lines() const {

@@ -7,16 +7,25 @@
 // Every call is safe from any thread except the tick, which must never wait for this lock.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace sb {
 
 class HostNotices {
  public:
+  HostNotices() = default;
+  ~HostNotices() { stop_watching(); }
+  HostNotices(const HostNotices&) = delete;
+  HostNotices& operator=(const HostNotices&) = delete;
+
   // Writes the line on the terminal at once (before the console is drawn) and keeps it on view.
   void note(std::string_view line);
 
@@ -26,6 +35,16 @@ class HostNotices {
   void clear(std::string_view source) { set(source, {}); }
   // The live notice of a source, empty when it has none.
   std::string live(std::string_view source) const;
+
+  // Keeps the live notice of a source in step with a condition that its owner cannot raise
+  // itself: one counted on the tick (which must never take this lock), or one on a thread that
+  // has run out of memory. A thread of the notices asks `current` every watch_period and sets
+  // what it answers (empty clears); an answer that cannot be made for lack of memory is asked
+  // again the next time. `current` must stay callable until stop_watching.
+  void watch(std::string_view source, std::function<std::string()> current);
+  // Ends the watching thread; the notices it set stay.
+  void stop_watching();
+  static constexpr std::chrono::milliseconds watch_period{200};
 
   // Notes first, then the live notices in the order they were first raised.
   std::vector<std::string> lines() const;
@@ -42,13 +61,24 @@ class HostNotices {
     std::string source;
     std::string text;
   };
+  struct Watched {
+    std::string source;
+    std::function<std::string()> current;
+  };
   void changed() { version_.fetch_add(1, std::memory_order_acq_rel); }
+  void run_watch();
 
   mutable std::mutex mutex_;
   std::vector<std::string> notes_;
   std::vector<Live> live_;
   std::vector<std::string> exit_report_;
   std::atomic<uint64_t> version_{0};
+
+  std::mutex watch_mutex_;
+  std::condition_variable watch_stop_;
+  std::vector<Watched> watched_;  // under watch_mutex_
+  bool watch_stopping_ = false;   // under watch_mutex_
+  std::thread watcher_;
 };
 
 }  // namespace sb

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "port_crash_gate.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
 #define SB_HAS_PORT_IO 1
@@ -17,6 +19,8 @@ namespace {
 constexpr uint16_t register_count = 3;  // data, status, control
 constexpr uint16_t status_offset = 1;
 constexpr uint16_t control_offset = 2;
+// What a status read gives once a crash has closed the port: every input pin high.
+constexpr uint8_t idle_status = 0x7F;
 
 class SystemIoCalls final : public IoCalls {
  public:
@@ -40,17 +44,33 @@ class IoPort final : public PortBackend {
   IoPort(const IoPort&) = delete;
   IoPort& operator=(const IoPort&) = delete;
 
-  void write_data(uint8_t value) override { calls_.output(base_, value); }
+  // An outb or inb reports nothing: a card that is gone reads as an idle port, and no failure
+  // is ever counted here.
+  void write_data(uint8_t value) override {
+    const PortCrashGate::Pass pass(gate_);
+    if (pass.open()) calls_.output(base_, value);
+  }
   void write_control(uint8_t value) override {
-    calls_.output(static_cast<uint16_t>(base_ + control_offset), value);
+    const PortCrashGate::Pass pass(gate_);
+    if (pass.open()) calls_.output(control_port(), value);
   }
   uint8_t read_status() override {
-    return calls_.input(static_cast<uint16_t>(base_ + status_offset));
+    const PortCrashGate::Pass pass(gate_);
+    return pass.open() ? calls_.input(static_cast<uint16_t>(base_ + status_offset)) : idle_status;
+  }
+
+  void write_exit_values_at_crash(const PortExitWrites& writes) noexcept override {
+    gate_.close();
+    if (writes.control) calls_.output(control_port(), writes.control_value);
+    calls_.output(base_, writes.data_value);
   }
 
  private:
+  uint16_t control_port() const { return static_cast<uint16_t>(base_ + control_offset); }
+
   IoCalls& calls_;
   uint16_t base_;
+  PortCrashGate gate_;
 };
 
 std::string hex(unsigned value) {

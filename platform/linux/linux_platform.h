@@ -19,13 +19,6 @@
 
 namespace sb {
 
-// The writes that leave the port at rest, made by the host's end when the program could not.
-struct PortExitWrites {
-  bool control = false;  // write the control port's exit value first
-  uint8_t control_value = 0xFF;
-  uint8_t data_value = 0;
-};
-
 class LinuxPlatform final : public Platform {
  public:
   // port may be null: the shadow board then answers the status reads (the virtual board).

@@ -8,14 +8,34 @@
 #include "outcome.h"
 #include "port_choice.h"
 
+#include "port_failures.h"
+
 namespace sb {
+
+// The writes that leave the port at rest, made by the host's end when the program could not.
+struct PortExitWrites {
+  bool control = false;  // write the control port's exit value first
+  uint8_t control_value = 0xFF;
+  uint8_t data_value = 0;
+};
 
 class PortBackend {
  public:
   virtual ~PortBackend() = default;
+  // A failed access is lost, as one to an absent port would be, and counted.
   virtual void write_data(uint8_t) = 0;
   virtual void write_control(uint8_t) = 0;
   virtual uint8_t read_status() = 0;
+
+  // From a crash signal's handler, on whatever thread it runs: lets no later access through,
+  // waits a moment for one under way, then makes the exit writes. Async-signal-safe.
+  virtual void write_exit_values_at_crash(const PortExitWrites& writes) noexcept = 0;
+
+  // The failed accesses so far; it outlives the back end, for the host's report at the end.
+  std::shared_ptr<const PortFailureCount> failure_count() const { return failures_; }
+
+ protected:
+  const std::shared_ptr<PortFailureCount> failures_ = std::make_shared<PortFailureCount>();
 };
 
 using OpenedPort = Outcome<std::unique_ptr<PortBackend>>;

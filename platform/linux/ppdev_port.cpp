@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "port_crash_gate.h"
+
 namespace sb {
 namespace {
 
@@ -42,17 +44,34 @@ class PpdevPort final : public PortBackend {
   PpdevPort(const PpdevPort&) = delete;
   PpdevPort& operator=(const PpdevPort&) = delete;
 
-  // A write that fails is lost, as a write to an absent port would be.
-  void write_data(uint8_t value) override { calls_.control(fd_, PPWDATA, &value); }
-  void write_control(uint8_t value) override { calls_.control(fd_, PPWCONTROL, &value); }
+  void write_data(uint8_t value) override { access(PPWDATA, &value); }
+  void write_control(uint8_t value) override { access(PPWCONTROL, &value); }
   uint8_t read_status() override {
     unsigned char value = 0;
-    return calls_.control(fd_, PPRSTATUS, &value) == 0 ? value : idle_status;
+    return access(PPRSTATUS, &value) ? value : idle_status;
+  }
+
+  void write_exit_values_at_crash(const PortExitWrites& writes) noexcept override {
+    gate_.close();
+    unsigned char control = writes.control_value;
+    unsigned char data = writes.data_value;
+    if (writes.control) calls_.control(fd_, PPWCONTROL, &control);
+    calls_.control(fd_, PPWDATA, &data);
   }
 
  private:
+  // One register access; false when it failed (counted) or a crash has closed the port.
+  bool access(unsigned long request, unsigned char* argument) {
+    const PortCrashGate::Pass pass(gate_);
+    if (!pass.open()) return false;
+    const int result = calls_.control(fd_, request, argument);
+    if (result < 0) failures_->count(-result);
+    return result == 0;
+  }
+
   PpdevCalls& calls_;
   int fd_;
+  PortCrashGate gate_;
 };
 
 std::string open_failure(const std::string& path, int error) {

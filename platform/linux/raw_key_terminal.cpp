@@ -1,7 +1,12 @@
 #include "raw_key_terminal.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
+
+#include <new>
+
+#include "crash_restore.h"
 
 namespace sb {
 namespace {
@@ -32,6 +37,7 @@ Outcome<> RawKeyTerminal::start() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &single) != 0) {
     return Outcome<>::failed("the terminal's modes cannot be set");
   }
+  crash_restore::remember_terminal(saved_modes_, {});
   started_ = true;
   thread_ = std::thread([this] { run(); });
   return Done{};
@@ -42,12 +48,14 @@ bool RawKeyTerminal::stop(std::chrono::milliseconds) {
   stopping_ = true;
   // The reader polls with a short timeout, so it notices within a period.
   if (thread_.joinable()) thread_.join();
+  crash_restore::forget_terminal();
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes_);
   started_ = false;
   return true;
 }
 
 void RawKeyTerminal::run() {
+  pthread_setname_np(pthread_self(), "sb-keys");
   while (!stopping_) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, poll_period_ms) <= 0) continue;
@@ -61,7 +69,11 @@ void RawKeyTerminal::run() {
       lost_();
       return;
     }
-    keys_.push(std::span<const uint8_t>(bytes, static_cast<std::size_t>(count)));
+    try {
+      keys_.push(std::span<const uint8_t>(bytes, static_cast<std::size_t>(count)));
+    } catch (const std::bad_alloc&) {
+      // Keys read without memory to queue them are lost; the program goes on.
+    }
   }
 }
 

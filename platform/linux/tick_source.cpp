@@ -56,6 +56,7 @@ TickStats TickSource::stats() const {
 }
 
 void TickSource::run(uint64_t start_ns) {
+  pthread_setname_np(pthread_self(), "sb-tick");
   {
     const bool realtime = try_realtime_priority();
     std::lock_guard<std::mutex> guard(stats_mutex_);

@@ -3,6 +3,11 @@
 // answered here and logged, one line each, to the file in SB_FAKE_PARPORT_LOG:
 //   "<monotonic ns> D <hex>" data, "<ns> C <hex>" control, "<ns> R" release, "<ns> X" close.
 // Every other path and descriptor goes to the system as usual.
+//
+// Two ways to make it misbehave: SB_FAKE_PARPORT_CLAIM_MS holds the claim that long (a program
+// caught in its start), and SB_FAKE_PARPORT_FAIL_AFTER=N fails every register access after the
+// first N data writes with ENODEV, unlogged, as an adapter pulled out would (the release and the
+// close still answer).
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -11,6 +16,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +34,17 @@ unsigned char status_register() {
   const char* text = std::getenv("SB_FAKE_PARPORT_STATUS");
   return static_cast<unsigned char>(text != nullptr ? std::strtoul(text, nullptr, 16) : 0x7F);
 }
+
+long number_from(const char* name, long otherwise) {
+  const char* text = std::getenv(name);
+  return text != nullptr ? std::strtol(text, nullptr, 10) : otherwise;
+}
+
+// Data writes so far, and after how many every access fails (negative: never).
+std::atomic<long> data_writes{0};
+const long fail_after = number_from("SB_FAKE_PARPORT_FAIL_AFTER", -1);
+
+bool pulled_out() { return fail_after >= 0 && data_writes.load() >= fail_after; }
 
 bool is_fake_path(const char* path) {
   const char* fake = std::getenv("SB_FAKE_PARPORT");
@@ -98,8 +116,13 @@ int ioctl(int fd, unsigned long request, ...) {
     return real_ioctl(fd, request, argument);
   }
   auto* byte = static_cast<unsigned char*>(argument);
+  if ((request == PPWDATA || request == PPWCONTROL || request == PPRSTATUS) && pulled_out()) {
+    errno = ENODEV;
+    return -1;
+  }
   switch (request) {
     case PPWDATA:
+      ++data_writes;
       log_line('D', *byte);
       return 0;
     case PPWCONTROL:
@@ -108,10 +131,16 @@ int ioctl(int fd, unsigned long request, ...) {
     case PPRSTATUS:
       *byte = status_register();
       return 0;
+    case PPCLAIM: {
+      const long hold_ms = number_from("SB_FAKE_PARPORT_CLAIM_MS", 0);
+      const timespec hold{hold_ms / 1000, (hold_ms % 1000) * 1000000L};
+      nanosleep(&hold, nullptr);
+      return 0;
+    }
     case PPRELEASE:
       log_line('R', -1);
       return 0;
-    default:  // PPEXCL, PPCLAIM and anything else the back end asks
+    default:  // PPEXCL and anything else the back end asks
       return 0;
   }
 }

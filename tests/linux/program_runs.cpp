@@ -1,5 +1,6 @@
 #include "program_runs.h"
 
+#include <cctype>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -20,12 +21,14 @@ ProgramRun::ProgramRun(Session& session, const std::string& program, const RunOp
     if (!options.port_status.empty())
       environment += " SB_FAKE_PARPORT_STATUS=" + options.port_status;
   }
+  if (!options.environment.empty()) environment += " " + options.environment;
   std::string arguments = options.arguments;
   if (options.fake_port) arguments += " --port ppdev:/dev/sb-fake-parport";
   // The program takes the shell's process by exec, so the pid written is the program's.
   const std::string start = "echo $$ > " + f + "/pid; exec " + environment + " " +
-                            program_path(program) + " " + arguments;
-  session.type_line("clear; stty -a > " + f + "/stty.before; sh -c " + quoted(start) +
+                            options.runner + " " + program_path(program) + " " + arguments;
+  // No core files from the crash tests in the test's folder.
+  session.type_line("clear; ulimit -c 0; stty -a > " + f + "/stty.before; sh -c " + quoted(start) +
                     "; echo EXIT=$?; stty -a > " + f + "/stty.after");
 }
 
@@ -41,12 +44,15 @@ pid_t ProgramRun::pid() const {
 int ProgramRun::wait_exit_status(Screen& screen) const {
   const bool ended = session_.wait_for(
       [this](const Screen& s) {
-        return contains(s, "EXIT=") && !read_text(session_.folder() + "/stty.after").empty();
+        return !read_text(session_.folder() + "/stty.after").empty() && contains(s, "EXIT=");
       },
       screen);
   if (!ended) return -1;
+  // The shell's line, not the command line that asked for it (on a terminal that cannot clear
+  // the screen the command stays in view).
   for (const std::string& line : screen) {
-    if (const std::size_t at = line.find("EXIT="); at != std::string::npos) {
+    const std::size_t at = line.find("EXIT=");
+    if (at != std::string::npos && at + 5 < line.size() && std::isdigit(line[at + 5]) != 0) {
       return std::stoi(line.substr(at + 5));
     }
   }

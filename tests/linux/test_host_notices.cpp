@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <new>
+#include <thread>
+
 namespace sb {
 namespace {
 
@@ -42,6 +46,38 @@ TEST(HostNotices, TheExitReportIsKeptApartFromWhatIsOnView) {
   notices.report_at_exit("2 saves of the match file failed");
   EXPECT_TRUE(notices.lines().empty());
   EXPECT_EQ(notices.exit_report(), std::vector<std::string>{"2 saves of the match file failed"});
+}
+
+bool comes_to_show(const HostNotices& notices, const std::string& source, const std::string& text) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (notices.live(source) == text) return true;
+    std::this_thread::sleep_for(HostNotices::watch_period / 4);
+  }
+  return false;
+}
+
+// A condition counted where no notice may be set (the tick, a thread out of memory) reaches the
+// notice line through the watch, and leaves it when it is over.
+TEST(HostNotices, AWatchedConditionIsRaisedAndClearedAsItComesAndGoes) {
+  HostNotices notices;
+  std::atomic<int> failures{0};
+  std::atomic<bool> memory_short{false};
+  notices.watch("port", [&]() -> std::string {
+    if (memory_short.exchange(false)) throw std::bad_alloc();
+    return failures == 0 ? "" : "port: " + std::to_string(failures.load()) + " accesses failed";
+  });
+  failures = 3;
+  EXPECT_TRUE(comes_to_show(notices, "port", "port: 3 accesses failed"));
+  memory_short = true;  // one pass cannot make its answer: the next one does
+  failures = 4;
+  EXPECT_TRUE(comes_to_show(notices, "port", "port: 4 accesses failed"));
+  failures = 0;
+  EXPECT_TRUE(comes_to_show(notices, "port", ""));
+
+  notices.stop_watching();
+  failures = 9;
+  std::this_thread::sleep_for(HostNotices::watch_period * 2);
+  EXPECT_EQ(notices.live("port"), "");
 }
 
 }  // namespace

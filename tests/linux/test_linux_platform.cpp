@@ -27,6 +27,7 @@ class RecordingPort final : public PortBackend {
   void write_data(uint8_t value) override { log_.writes.push_back({'D', value}); }
   void write_control(uint8_t value) override { log_.writes.push_back({'C', value}); }
   uint8_t read_status() override { return log_.status; }
+  void write_exit_values_at_crash(const PortExitWrites&) noexcept override {}
 
  private:
   DevicePortLog& log_;

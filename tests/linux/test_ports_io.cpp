@@ -108,6 +108,18 @@ TEST(IoPort, ReachesTheThreeRegistersAtTheBaseAndGivesThemBackAtTheEnd) {
                                     "ioperm 278 3 off"));
 }
 
+TEST(IoPort, ACrashLeavesTheExitValuesAsTheLastWrites) {
+  RecordingIo io;
+  OpenedPort opened = open_io_port(0x378, io);
+  ASSERT_TRUE(opened.ok());
+  io.calls.clear();
+  opened.value()->write_exit_values_at_crash(PortExitWrites{false, 0xFF, 0x07});
+  opened.value()->write_data(0x05);
+  opened.value()->write_control(0x00);
+  opened.value()->read_status();
+  EXPECT_THAT(io.calls, ElementsAre("out 378 07"));
+}
+
 struct AccessFailureCase {
   const char* name;
   int error;

@@ -102,6 +102,49 @@ TEST(PpdevPort, AFailedStatusReadLooksLikeAPortWithNothingConnected) {
   EXPECT_EQ(opened.value()->read_status(), 0x7F);
 }
 
+// A port that fails in the middle of a match (the adapter pulled out): every failed access is
+// counted with its errno, for the notice line; the writes go on being tried.
+TEST(PpdevPort, CountsEveryFailedAccessWithItsError) {
+  RecordingPpdev device;
+  OpenedPort opened = open_ppdev_port("/dev/parport0", device);
+  ASSERT_TRUE(opened.ok());
+  const std::shared_ptr<const PortFailureCount> count = opened.value()->failure_count();
+  opened.value()->write_data(0x01);
+  EXPECT_EQ(count->failures(), 0U);
+
+  device.failures["PPWDATA"] = ENODEV;
+  device.failures["PPRSTATUS"] = EIO;
+  opened.value()->write_data(0x05);
+  opened.value()->write_data(0x01);
+  opened.value()->read_status();
+  EXPECT_EQ(count->failures(), 3U);
+  EXPECT_EQ(count->last_error(), EIO);
+  EXPECT_EQ(describe_port_failures("ppdev:/dev/parport0", *count),
+            "port ppdev:/dev/parport0: 3 accesses failed (the last: Input/output error)");
+
+  opened.value().reset();  // the count stays readable for the report at the end
+  EXPECT_EQ(count->failures(), 3U);
+}
+
+TEST(PpdevPort, NoFailureNoNotice) {
+  const PortFailureCount none;
+  EXPECT_EQ(describe_port_failures("ppdev:/dev/parport0", none), "");
+}
+
+// The crash handler's writes: control port first where the program uses it, then the data port,
+// and nothing of the program's after them.
+TEST(PpdevPort, ACrashLeavesTheExitValuesAsTheLastWrites) {
+  RecordingPpdev device;
+  OpenedPort opened = open_ppdev_port("/dev/parport0", device);
+  ASSERT_TRUE(opened.ok());
+  device.calls.clear();
+  opened.value()->write_exit_values_at_crash(PortExitWrites{true, 0xFF, 0x00});
+  opened.value()->write_data(0x05);  // a tick still running on another thread
+  opened.value()->write_control(0x00);
+  EXPECT_EQ(opened.value()->read_status(), 0x7F);
+  EXPECT_THAT(device.calls, ElementsAre("PPWCONTROL FF", "PPWDATA 00"));
+}
+
 struct OpenFailureCase {
   const char* name;
   const char* step;

@@ -1,10 +1,15 @@
-// SIGINT, SIGTERM and SIGHUP in each state of a program: the same orderly end as "x" (the tick
-// stopped, the port's exit values written last, the port released, the terminal's modes
-// restored) and the exit status 128 + the signal. The port is the logged stand-in.
+// Every signal that would end a program, in each state of it (starting, idle, in a dialog, with
+// the clock running): SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM get the same
+// orderly end as "x" (the tick stopped, the port's exit values written last, the port released,
+// the terminal's modes restored) and the exit status 128 + the signal; SIGPIPE is ignored; a
+// crash signal still leaves the port's exit values last and the terminal's modes restored, and
+// the process dies by that signal. The port is the logged stand-in.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "program_runs.h"
@@ -12,7 +17,7 @@
 namespace sb::tmux {
 namespace {
 
-enum class State { idle, dialog_waiting, clock_running };
+enum class State { starting, idle, dialog_waiting, clock_running };
 
 // Running or sleeping, not ended (a zombie waiting for its parent counts as ended).
 bool process_alive(pid_t pid) {
@@ -31,13 +36,15 @@ struct SignalCase {
   const char* port_status;  // the status register with the board's inputs at rest
   State state;
   int signal;
-  std::vector<std::pair<char, int>> last_writes;  // the port's final writes before the release
+  std::vector<std::pair<char, int>> last_writes;  // the port's final writes
 };
 
 void PrintTo(const SignalCase& row, std::ostream* out) { *out << row.program; }
 
 std::string state_name(State state) {
   switch (state) {
+    case State::starting:
+      return "starting";
     case State::idle:
       return "idle";
     case State::dialog_waiting:
@@ -48,10 +55,27 @@ std::string state_name(State state) {
   return "?";
 }
 
-class SignalEnd : public testing::TestWithParam<SignalCase> {};
+// How long the stand-in port holds the program in its start.
+constexpr const char* held_claim = "SB_FAKE_PARPORT_CLAIM_MS=800";
 
-// Brings the program into the state and makes sure it is there, its tick running.
+RunOptions options_for(const SignalCase& c) {
+  RunOptions options{"--speaker none", true, c.port_status};
+  if (c.state == State::starting) options.environment = held_claim;
+  return options;
+}
+
+// Brings the program into the state and makes sure it is there.
 void enter_state(Session& session, const ProgramRun& run, const SignalCase& c) {
+  if (c.state == State::starting) {
+    // The stand-in's log is opened with the device: the program is now held in its claim.
+    for (int attempt = 0; attempt < 250 && !std::filesystem::exists(session.folder() + "/port.log");
+         ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(std::filesystem::exists(session.folder() + "/port.log"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return;
+  }
   for (int attempt = 0; attempt < 250 && run.port_log().size() < 400; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -60,6 +84,7 @@ void enter_state(Session& session, const ProgramRun& run, const SignalCase& c) {
   if (std::string(c.program) == "lamp-test") return;
   ASSERT_TRUE(session.wait_for([](const Screen& s) { return contains(s, "KVARDEL"); }, screen));
   switch (c.state) {
+    case State::starting:
     case State::idle:
       break;
     case State::dialog_waiting:
@@ -75,10 +100,19 @@ void enter_state(Session& session, const ProgramRun& run, const SignalCase& c) {
   }
 }
 
+std::string case_name(const testing::TestParamInfo<SignalCase>& param) {
+  std::string name = std::string(param.param.program) + "_" + state_name(param.param.state) + "_" +
+                     sigabbrev_np(param.param.signal);
+  for (char& c : name) c = c == '-' ? '_' : c;
+  return name;
+}
+
+class SignalEnd : public testing::TestWithParam<SignalCase> {};
+
 TEST_P(SignalEnd, RunsTheOrderlyEnd) {
   const SignalCase& c = GetParam();
   Session session(80, 30);
-  ProgramRun run(session, c.program, {"--speaker none", true, c.port_status});
+  ProgramRun run(session, c.program, options_for(c));
   const pid_t pid = run.pid();
   ASSERT_GT(pid, 0);
   enter_state(session, run, c);
@@ -99,27 +133,89 @@ TEST_P(SignalEnd, RunsTheOrderlyEnd) {
   }
 }
 
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+
 std::vector<SignalCase> signal_cases() {
   std::vector<SignalCase> cases;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    for (State state : {State::idle, State::dialog_waiting, State::clock_running}) {
+  for (int signal : ending_signals) {
+    for (State state : {State::starting, State::idle, State::dialog_waiting, State::clock_running}) {
       // The horn edition also leaves its control port at 255, before the data port's 0.
       cases.push_back({"countup-horn-console", "6F", state, signal, {{'C', 0xFF}, {'D', 0x00}}});
+    }
+    for (State state : {State::starting, State::idle}) {
+      cases.push_back({"lamp-test", "7F", state, signal, {{'D', 0x07}}});
+    }
+  }
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (State state : {State::idle, State::dialog_waiting, State::clock_running}) {
       cases.push_back({"countdown-console", "7F", state, signal, {{'D', 0x00}}});
     }
-    cases.push_back({"lamp-test", "7F", State::idle, signal, {{'D', 0x07}}});
   }
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd, testing::ValuesIn(signal_cases()),
-                         [](const testing::TestParamInfo<SignalCase>& param) {
-                           std::string name = std::string(param.param.program) + "_" +
-                                              state_name(param.param.state) + "_" +
-                                              std::to_string(param.param.signal);
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd, testing::ValuesIn(signal_cases()), case_name);
+
+class CrashSignal : public testing::TestWithParam<SignalCase> {};
+
+// No orderly end is possible, but the board and the terminal are left at rest: the exit values
+// are the port's last writes (the kernel releases the port with the process), the modes are
+// restored, and the process dies by the signal, as the shell reports.
+TEST_P(CrashSignal, LeavesThePortAndTheTerminalAtRestAndDiesByIt) {
+  const SignalCase& c = GetParam();
+  Session session(80, 30);
+  ProgramRun run(session, c.program, options_for(c));
+  const pid_t pid = run.pid();
+  ASSERT_GT(pid, 0);
+  enter_state(session, run, c);
+  ASSERT_EQ(kill(pid, c.signal), 0);
+  Screen screen;
+  EXPECT_EQ(run.wait_exit_status(screen), 128 + c.signal) << testing::PrintToString(screen);
+  EXPECT_TRUE(contains(screen, strsignal(c.signal))) << testing::PrintToString(screen);
+  EXPECT_TRUE(run.modes_restored());
+
+  const std::vector<PortWrite> log = run.port_log();
+  ASSERT_GE(log.size(), c.last_writes.size());
+  for (std::size_t i = 0; i < c.last_writes.size(); ++i) {
+    const PortWrite& write = log[log.size() - c.last_writes.size() + i];
+    EXPECT_EQ(write.port, c.last_writes[i].first) << i;
+    EXPECT_EQ(write.value, c.last_writes[i].second) << i;
+  }
+  if (c.last_writes.empty()) {
+    for (const PortWrite& write : log) EXPECT_TRUE(write.port != 'D' && write.port != 'C');
+  }
+}
+
+std::vector<SignalCase> crash_cases() {
+  std::vector<SignalCase> cases;
+  for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+    // Held in the claim, the program has written nothing to the port and taken no terminal.
+    cases.push_back({"countup-horn-console", "6F", State::starting, signal, {}});
+    for (State state : {State::dialog_waiting, State::clock_running}) {
+      cases.push_back({"countup-horn-console", "6F", state, signal, {{'C', 0xFF}, {'D', 0x00}}});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, CrashSignal, testing::ValuesIn(crash_cases()), case_name);
+
+// A closed viewer or pipe must never end the match.
+TEST(BrokenPipe, IsIgnoredAndTheMatchGoesOn) {
+  Session session(80, 30);
+  const SignalCase c{"countup-horn-console", "6F", State::clock_running, SIGPIPE, {}};
+  ProgramRun run(session, c.program, options_for(c));
+  ASSERT_GT(run.pid(), 0);
+  enter_state(session, run, c);
+  ASSERT_EQ(kill(run.pid(), SIGPIPE), 0);
+  const std::size_t writes = run.port_log().size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(process_alive(run.pid()));
+  EXPECT_GT(run.port_log().size(), writes + 400) << "the board stopped getting frames";
+  session.press({"x"});
+  Screen screen;
+  EXPECT_EQ(run.wait_exit_status(screen), 0);
+}
 
 TEST(LostTerminal, AClosedPaneEndsTheProgramWithThePortAtRest) {
   Session session(80, 30);

@@ -99,6 +99,13 @@ Screen Session::capture() const {
   return screen;
 }
 
+Screen Session::capture_joined() const {
+  Screen screen;
+  std::istringstream text(tmux("capture-pane -p -J -t main"));
+  for (std::string line; std::getline(text, line);) screen.push_back(line);
+  return screen;
+}
+
 Screen Session::capture_styled() const {
   Screen screen;
   std::istringstream text(tmux("capture-pane -e -p -t main"));

@@ -28,6 +28,8 @@ class Session {
   // Presses keys by tmux's names: "F1", "Space", "x", "Enter".
   void press(const std::vector<std::string>& keys);
   Screen capture() const;
+  // The same with each line that wrapped over rows joined into one row, as it was written.
+  Screen capture_joined() const;
   // The rows with their colours and attributes as escape sequences (capture-pane -e).
   Screen capture_styled() const;
   // Captures until the screen satisfies the test or the time is up; the last capture in out.

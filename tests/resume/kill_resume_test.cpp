@@ -106,7 +106,7 @@ bool same_tracked(const Fields& a, const Fields& b) {
 }
 
 std::optional<SavedMatch> read_match(const std::filesystem::path& file, std::string& error) {
-  const ReadResult read = read_text_file(file);
+  const ReadResult read = read_text_file(file, match_file_size_limit);
   if (!read.text.has_value()) {
     error = read.missing ? "no file" : read.error;
     return std::nullopt;

@@ -1,12 +1,14 @@
 #include "resume/match_saver.h"
 
-#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <memory>
+#include <new>
 #include <thread>
 
 #include "resume/file_ops.h"
@@ -34,7 +36,7 @@ void publish(SnapshotChannel& channel, const Values& values) {
 }
 
 std::optional<SavedMatch> saved(const std::filesystem::path& file) {
-  const ReadResult read = read_text_file(file);
+  const ReadResult read = read_text_file(file, match_file_size_limit);
   if (!read.text.has_value()) return std::nullopt;
   return decode_match_file(*read.text).match;
 }
@@ -51,6 +53,17 @@ bool file_comes_to_hold(const std::filesystem::path& file, const SavedMatch& mat
   const auto give_up = std::chrono::steady_clock::now() + patience;
   while (std::chrono::steady_clock::now() < give_up) {
     if (saved(file) == match) return true;
+    std::this_thread::sleep_for(2ms);
+  }
+  return false;
+}
+
+// Waits until the condition holds; false when it never does.
+template <typename Condition>
+bool eventually(Condition condition) {
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (condition()) return true;
     std::this_thread::sleep_for(2ms);
   }
   return false;
@@ -123,18 +136,25 @@ TEST(MatchSaver, ReportsAFailedWriteAndGoesOn) {
   EXPECT_NE(report.last_error.find("missing-folder"), std::string::npos) << report.last_error;
 }
 
-// A write that never completes (the temporary file is a FIFO nobody reads, so opening it for
-// writing blocks) must not hold up the tick's publish.
+// A write that never completes (a disk that hangs) must not hold up the tick's publish.
 TEST(MatchSaver, AStuckWriteNeverDelaysPublish) {
   ScratchDirectory dir;
-  const SaverTarget target{dir / "m", dir / "m.tmp"};
-  ASSERT_EQ(::mkfifo(target.temp.c_str(), 0600), 0);
+  std::atomic<bool> disk_answers{false};
+  std::atomic<int> writes_begun{0};
   SnapshotChannel channel;
-  MatchSaver saver(channel, fake_program, fake_fields, start_values, target);
+  MatchSaver saver(channel, fake_program, fake_fields, start_values, saver_target_for(dir / "m"),
+                   [&](const SaverTarget& target, const std::string& text) {
+                     ++writes_begun;
+                     while (!disk_answers) std::this_thread::sleep_for(1ms);
+                     return write_to_target(target, text);
+                   });
+  // However the test ends, the disk answers before the saver is destroyed.
+  const std::unique_ptr<void, std::function<void(void*)>> answer_at_the_end(
+      &disk_answers, [](void* flag) { *static_cast<std::atomic<bool>*>(flag) = true; });
 
   publish(channel, values_a);
   std::this_thread::sleep_for(200ms);  // the saver is now in the write of values_a
-  ASSERT_EQ(saver.report().writes + saver.report().failures, 0U) << "the write was not stuck";
+  ASSERT_EQ(writes_begun.load(), 1) << "the write was not stuck";
 
   auto ticks = std::async(std::launch::async, [&channel] {
     for (int32_t tick = 0; tick < 1000; ++tick)
@@ -143,17 +163,102 @@ TEST(MatchSaver, AStuckWriteNeverDelaysPublish) {
   ASSERT_EQ(ticks.wait_for(patience), std::future_status::ready) << "publish waited for the disk";
   EXPECT_EQ(channel.latest().version, 1001U);
 
-  // Unstick the saver: read what it wrote into the FIFO and remove the FIFO, so that its next
-  // write makes a plain file. It then saves the newest record.
-  const int reader = ::open(target.temp.c_str(), O_RDONLY);
-  ASSERT_GE(reader, 0);
-  ASSERT_EQ(::unlink(target.temp.c_str()), 0);
-  char sink[256];
-  while (::read(reader, sink, sizeof sink) > 0) {
-  }
-  ::close(reader);
+  // Once the disk answers again, the saver saves the newest record.
+  disk_answers = true;
   publish(channel, values_b);
-  EXPECT_TRUE(file_comes_to_hold(target.file, expected(values_b, false)));
+  EXPECT_TRUE(file_comes_to_hold(dir / "m", expected(values_b, false)));
+}
+
+// The wall clock's copy and the tick step change on every tick while the match stands still; a
+// stopped clock must cost no writes.
+TEST(MatchSaver, ChangesOfTheWallClockAloneAreNotSaved) {
+  ScratchDirectory dir;
+  SnapshotChannel channel;
+  MatchSaver saver(channel, fake_program, fake_fields, start_values, saver_target_for(dir / "m"));
+  publish(channel, values_a);
+  ASSERT_TRUE(file_comes_to_hold(dir / "m", expected(values_a, false)));
+  for (int32_t hundredths = 0; hundredths < 100; ++hundredths) {
+    Values same_match = values_a;
+    same_match[5] = hundredths;  // prev_hundredths follows the wall clock
+    publish(channel, same_match);
+  }
+  std::this_thread::sleep_for(100ms);
+  publish(channel, values_b);
+  ASSERT_TRUE(file_comes_to_hold(dir / "m", expected(values_b, false)));
+  saver.finish(false);
+  EXPECT_EQ(saver.report().writes, 2U);
+}
+
+// While saves fail the report says so, with the time of the last good one; the next save that
+// works clears it. Failed saves are tried again at most once a second, not on every tick.
+TEST(MatchSaver, ReportsFailingSavesUntilOneWorksAgain) {
+  ScratchDirectory dir;
+  SnapshotChannel channel;
+  std::atomic<bool> disk_full{false};
+  std::atomic<int> attempts{0};
+  MatchSaver saver(channel, fake_program, fake_fields, start_values, saver_target_for(dir / "m"),
+                   [&](const SaverTarget& target, const std::string& text) {
+                     ++attempts;
+                     if (disk_full) return std::string("cannot write m.tmp: No space left on device");
+                     return write_to_target(target, text);
+                   });
+  publish(channel, values_a);
+  ASSERT_TRUE(eventually([&] { return saver.report().writes == 1; }));
+  const std::time_t saved_at = saver.report().last_saved;
+  EXPECT_GT(saved_at, 0);
+  EXPECT_FALSE(saver.report().failing);
+
+  disk_full = true;
+  const int before = attempts.load();
+  const auto began = std::chrono::steady_clock::now();
+  for (int32_t tick = 0; tick < 20; ++tick) {
+    publish(channel, {4, 19, tick, 1, 0, 0});
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(eventually([&] { return saver.report().failing; }));
+  SaverReport report = saver.report();
+  const auto whole_seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now() - began)
+                                 .count();
+  EXPECT_TRUE(report.failing);
+  EXPECT_EQ(report.last_saved, saved_at);
+  EXPECT_THAT(report.last_error, ::testing::HasSubstr("No space left on device"));
+  EXPECT_LE(attempts.load() - before, 1 + whole_seconds + 1) << "retried on every tick";
+  EXPECT_EQ(saved(dir / "m"), expected(values_a, false)) << "the good record was lost";
+
+  disk_full = false;
+  std::this_thread::sleep_for(MatchSaver::retry_interval);
+  publish(channel, values_b);
+  ASSERT_TRUE(eventually([&] { return saver.report().writes == 2; }));
+  EXPECT_EQ(saved(dir / "m"), expected(values_b, false));
+  report = saver.report();
+  EXPECT_FALSE(report.failing);
+  EXPECT_GE(report.failures, 1U);
+}
+
+// A save that finds no memory stops the saver's thread (the match goes on without it); the
+// last save at the end is still tried.
+TEST(MatchSaver, OutOfMemoryStopsTheThreadAndTheEndStillSaves) {
+  ScratchDirectory dir;
+  SnapshotChannel channel;
+  std::atomic<bool> no_memory{true};
+  std::atomic<int> attempts{0};
+  MatchSaver saver(channel, fake_program, fake_fields, start_values, saver_target_for(dir / "m"),
+                   [&](const SaverTarget& target, const std::string& text) {
+                     ++attempts;
+                     if (no_memory) throw std::bad_alloc();
+                     return write_to_target(target, text);
+                   });
+  publish(channel, values_a);
+  ASSERT_TRUE(eventually([&] { return saver.report().out_of_memory; }));
+  no_memory = false;
+  for (int32_t tick = 0; tick < 10; ++tick) publish(channel, {5, 18, tick, 1, 0, 0});
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(attempts.load(), 1) << "the thread went on after running out of memory";
+  EXPECT_FALSE(std::filesystem::exists(dir / "m"));
+
+  saver.finish(true);
+  EXPECT_EQ(saved(dir / "m"), expected({5, 18, 9, 1, 0, 0}, true));
 }
 
 }  // namespace

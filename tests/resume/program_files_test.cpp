@@ -43,7 +43,7 @@ template <typename Test>
 std::optional<SavedMatch> wait_for_match(const std::filesystem::path& file, Test test) {
   const auto give_up = std::chrono::steady_clock::now() + patience;
   while (std::chrono::steady_clock::now() < give_up) {
-    const ReadResult read = read_text_file(file);
+    const ReadResult read = read_text_file(file, match_file_size_limit);
     if (read.text.has_value()) {
       std::optional<SavedMatch> match = decode_match_file(*read.text).match;
       if (match.has_value() && test(*match)) return match;
@@ -174,6 +174,20 @@ TEST(ProgramWithMatchFile, OnlyXEndsTheMatchASignalLeavesItResumable) {
         wait_for_match(dir / "match", [](const SavedMatch& m) { return !m.ended; });
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(field(*next, "home_score"), c.next_start_points);
+
+    // A match ended with "x" is kept beside the file under its time, and the start says where.
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      if (entry.path().filename().string().starts_with("match.ended-")) kept.push_back(entry);
+    }
+    ASSERT_EQ(kept.size(), c.match_ended ? 1U : 0U);
+    if (c.match_ended) {
+      EXPECT_THAT(program.output(), HasSubstr("it is kept as " + kept[0].string()));
+      const std::optional<SavedMatch> ended = decode_match_file(contents(kept[0])).match;
+      ASSERT_TRUE(ended.has_value());
+      EXPECT_TRUE(ended->ended);
+      EXPECT_EQ(field(*ended, "home_score"), 1);
+    }
   }
 }
 

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "resume/file_ops.h"
 #include "resume/match_file.h"
@@ -80,7 +82,7 @@ SavedMatch match_of(std::vector<int32_t> values, bool ended) {
 }
 
 std::optional<SavedMatch> saved(const std::filesystem::path& file) {
-  const ReadResult read = read_text_file(file);
+  const ReadResult read = read_text_file(file, match_file_size_limit);
   return read.text.has_value() ? decode_match_file(*read.text).match : std::nullopt;
 }
 
@@ -132,7 +134,7 @@ TEST(ResumeSession, AStartAfterTheEndRestoresAndSavesNothing) {
   run_program(platform, program, &session);
   FakeRecord start_values;
   EXPECT_EQ(read_record(program.view()), read_record({&start_values, fake_fields}));
-  EXPECT_EQ(read_text_file(dir / "m").text, text);
+  EXPECT_EQ(read_text_file(dir / "m", match_file_size_limit).text, text);
 }
 
 TEST(ResumeSession, WarnsBeforeTheStartWhenTheFileCannotBeSaved) {
@@ -142,6 +144,60 @@ TEST(ResumeSession, WarnsBeforeTheStartWhenTheFileCannotBeSaved) {
   FakeProgram program;
   ResumeSession session(dir / "gone" / "m", fake_program, program.view(), platform, channel, now);
   EXPECT_THAT(session.notes(), ::testing::Contains(HasSubstr("the match will not be saved")));
+}
+
+// What the notice line shows while saves fail, and that it clears once they work again.
+TEST(ResumeSession, SaysWhyTheMatchIsNotSavedUntilItIsAgain) {
+  ScratchDirectory dir;
+  ScreenPlatform platform;
+  SnapshotChannel channel;
+  FakeProgram program;
+  ResumeSession session(dir / "m", fake_program, program.view(), platform, channel, now);
+  run_program(platform, program, &session);  // starts the saver; "x" returns at once
+  EXPECT_EQ(session.save_problem(), "");
+
+  std::filesystem::create_directory(dir / "m.tmp");  // every save now fails
+  TickSnapshot snapshot;
+  snapshot.field_count = 6;
+  snapshot.fields = {7, 3, 40, 0, 0, 5};
+  channel.publish(snapshot);
+  const auto shows = [&](const std::string& text) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      if (session.save_problem().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ASSERT_TRUE(shows("match NOT saved: cannot remove the old m.tmp: Is a directory"))
+      << session.save_problem();
+
+  std::filesystem::remove(dir / "m.tmp");
+  snapshot.fields[0] = 8;
+  std::this_thread::sleep_for(MatchSaver::retry_interval);
+  channel.publish(snapshot);
+  bool cleared = false;
+  for (int attempt = 0; attempt < 500 && !cleared; ++attempt) {
+    cleared = session.save_problem().empty();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(cleared) << session.save_problem();
+
+  const std::optional<SaverReport> report = session.finish(true);
+  ASSERT_TRUE(report.has_value());
+  EXPECT_THAT(session.exit_report(*report, true),
+              ::testing::ElementsAre(HasSubstr("of the match file failed"),
+                                     HasSubstr("the ended match is saved in")));
+}
+
+TEST(ResumeSession, RefusesToStartOnAFileItCannotRead) {
+  ScratchDirectory dir;
+  std::filesystem::create_directory(dir / "m");
+  ScreenPlatform platform;
+  SnapshotChannel channel;
+  FakeProgram program;
+  ResumeSession session(dir / "m", fake_program, program.view(), platform, channel, now);
+  EXPECT_THAT(session.refusal(), HasSubstr("is a directory"));
+  EXPECT_TRUE(session.notes().empty());
 }
 
 }  // namespace

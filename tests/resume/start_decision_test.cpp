@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -60,27 +63,77 @@ TEST(StartDecision, ResumesAMatchThatWasNotEnded) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"match"});
 }
 
-struct FreshCase {
+TEST(StartDecision, StartsFreshWhenThereIsNoFileYet) {
+  ScratchDirectory dir;
+  const StartDecision decision = decide_start(dir / "match", fake_program, fake_fields, now);
+  EXPECT_FALSE(decision.resume_values.has_value());
+  EXPECT_EQ(decision.refusal, "");
+  EXPECT_THAT(decision.notes, ::testing::ElementsAre(HasSubstr("no match file")));
+  EXPECT_THAT(decision.notes[0], HasSubstr("starting a new match"));
+  EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+// A stray "x" loses nothing: the next start moves the ended match aside under the time it was
+// saved, before the new match's first save could overwrite it, and says where.
+TEST(StartDecision, KeepsAMatchEndedWithXBesideItUnderItsTime) {
+  ScratchDirectory dir;
+  const std::string text = encode_match_file(whole_match(true));
+  write(dir / "match", text);
+  constexpr std::time_t ended = 1'799'990'000;  // 2027-01-15 05:13:20 UTC
+  const timespec times[2] = {{ended, 0}, {ended, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "match").c_str(), times, 0), 0);
+
+  const StartDecision decision = decide_start(dir / "match", fake_program, fake_fields, now);
+  const std::string kept = "match.ended-20270115T051320Z";
+  EXPECT_FALSE(decision.resume_values.has_value());
+  EXPECT_THAT(decision.notes, ::testing::ElementsAre(HasSubstr("was ended with \"x\"")));
+  EXPECT_THAT(decision.notes[0], HasSubstr("kept as " + (dir / kept).string()));
+  EXPECT_THAT(decision.notes[0], HasSubstr("starting a new match"));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{kept});
+  EXPECT_EQ(contents(dir / kept), text);
+}
+
+struct UnusableCase {
   const char* what;
-  bool create;
-  bool ended;
-  const char* note;
+  std::filesystem::path (*make)(const ScratchDirectory& dir);
+  const char* reason;
 };
 
-// Neither case is a fault: the file stays where it is and the next save replaces it.
-TEST(StartDecision, StartsFreshWithoutComplaintWhenThereIsNothingToResume) {
-  const FreshCase cases[] = {
-      {"no file yet", false, false, "no match file"},
-      {"match ended with x", true, true, "was ended with \"x\""},
+// Something at the name that the program cannot read as a match file: it does not start, and
+// leaves the thing exactly as it was.
+TEST(StartDecision, RefusesToStartOnWhatItCannotReadAndLeavesItAlone) {
+  const UnusableCase cases[] = {
+      {"a directory",
+       [](const ScratchDirectory& dir) {
+         std::filesystem::create_directory(dir / "match");
+         return dir / "match";
+       },
+       "is a directory"},
+      {"a FIFO",
+       [](const ScratchDirectory& dir) {
+         ::mkfifo((dir / "match").c_str(), 0600);
+         return dir / "match";
+       },
+       "is a FIFO"},
+      {"a file larger than any record",
+       [](const ScratchDirectory& dir) {
+         write(dir / "match", std::string(match_file_size_limit * 4, 'x'));
+         return dir / "match";
+       },
+       "larger than any match record"},
   };
-  for (const FreshCase& c : cases) {
+  for (const UnusableCase& c : cases) {
+    SCOPED_TRACE(c.what);
     ScratchDirectory dir;
-    if (c.create) write(dir / "match", encode_match_file(whole_match(c.ended)));
-    const StartDecision decision = decide_start(dir / "match", fake_program, fake_fields, now);
-    EXPECT_FALSE(decision.resume_values.has_value()) << c.what;
-    EXPECT_THAT(decision.notes, ::testing::ElementsAre(HasSubstr(c.note))) << c.what;
-    EXPECT_THAT(decision.notes[0], HasSubstr("starting a new match")) << c.what;
-    EXPECT_EQ(names_in(dir.path()).size(), c.create ? 1U : 0U) << c.what;
+    const std::filesystem::path path = c.make(dir);
+    const auto before = std::filesystem::symlink_status(path).type();
+    const StartDecision decision = decide_start(path, fake_program, fake_fields, now);
+    EXPECT_THAT(decision.refusal, HasSubstr(c.reason));
+    EXPECT_THAT(decision.refusal, HasSubstr("left as it is"));
+    EXPECT_FALSE(decision.resume_values.has_value());
+    EXPECT_TRUE(decision.notes.empty());
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"match"});
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), before);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -21,28 +22,44 @@ class FeedFixture : public ::testing::Test {
     feed_->start();
   }
 
+  // Publishes one snapshot; while someone watches, waits until the feed has handed it on, so
+  // that no snapshot is replaced before the feed has read it.
   void publish(bool ended = false) {
     TickSnapshot snapshot;
     snapshot.positions = 11;
     snapshot.ended = ended;
     const uint64_t before = feed_->figures().frames;
+    const bool watched = feed_->viewer_count() > 0;
     channel_.publish(snapshot);
+    if (watched) wait_for_frames(before + 1);
+  }
+
+  void wait_for_frames(uint64_t frames) {
     const auto give_up = std::chrono::steady_clock::now() + 5s;
-    while (feed_->figures().frames == before) {
+    while (feed_->figures().frames < frames) {
       ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the feed never took the snapshot";
       std::this_thread::sleep_for(1ms);
     }
   }
 
-  // The ids of the events a viewer holds, until it has nothing more or is closed.
-  static std::vector<uint64_t> drain(Viewer& viewer, Viewer::Next* last = nullptr) {
-    std::vector<uint64_t> ids;
-    std::string event;
-    Viewer::Next next;
-    while ((next = viewer.next(event, 20ms)) == Viewer::Next::event) {
-      ids.push_back(std::stoull(event.substr(event.find(' ') + 1)));
+  // The ids of the events a viewer holds, taken through a small buffer so that events are cut,
+  // until it has nothing more; `last` says why it stopped.
+  static std::vector<uint64_t> drain(Viewer& viewer, Viewer::Take* last = nullptr) {
+    std::string text;
+    char buffer[40];
+    std::size_t copied = 0;
+    Viewer::Take took;
+    while ((took = viewer.take(buffer, sizeof buffer, copied)) == Viewer::Take::text) {
+      text.append(buffer, copied);
     }
-    if (last != nullptr) *last = next;
+    if (last != nullptr) *last = took;
+    std::vector<uint64_t> ids;
+    for (std::size_t at = text.find("id: "); at != std::string::npos;
+         at = text.find("id: ", at + 1)) {
+      ids.push_back(std::stoull(text.substr(at + 4)));
+    }
+    EXPECT_TRUE(text.empty() || (text.size() >= 2 && text.substr(text.size() - 2) == "\n\n"))
+        << "whole events only: " << text;
     return ids;
   }
 
@@ -71,11 +88,53 @@ TEST_F(FeedFixture, EveryViewerGetsEveryFrameInOrder) {
 
 TEST_F(FeedFixture, ANewViewerStartsFromTheLatestFrame) {
   start({8, 16});
+  auto first = feed_->subscribe();
   for (int i = 0; i < 3; ++i) publish();
   auto late = feed_->subscribe();
-  ASSERT_TRUE(late);
+  ASSERT_TRUE(first && late);
   publish();
   EXPECT_EQ(drain(*late), range(3, 4));
+}
+
+TEST_F(FeedFixture, NothingIsFormattedWhileNobodyWatchesAndTheFirstViewerGetsTheLatestFrame) {
+  start({8, 16});
+  for (int i = 0; i < 5; ++i) publish();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(feed_->figures().frames, 0u);
+  auto viewer = feed_->subscribe();
+  ASSERT_TRUE(viewer);
+  wait_for_frames(1);
+  publish();
+  EXPECT_EQ(drain(*viewer), range(5, 6));
+  EXPECT_EQ(feed_->figures().frames_skipped, 0u) << "frames nobody watched are not skipped ones";
+}
+
+// The server suspends a viewer's connection when its queue is empty and resumes it when told:
+// every sleep is followed by exactly one wake, for a new frame or for the end.
+TEST_F(FeedFixture, AViewerThatFoundNothingIsWokenOnceForTheNextFrameAndForTheEnd) {
+  struct Counts {
+    std::atomic<int> sleeps{0};
+    std::atomic<int> wakes{0};
+  } counts;
+  start({8, 16});
+  auto viewer = feed_->subscribe();
+  ASSERT_TRUE(viewer);
+  viewer->attach({&counts, [](void* c) { ++static_cast<Counts*>(c)->sleeps; },
+                  [](void* c) { ++static_cast<Counts*>(c)->wakes; }});
+  Viewer::Take last;
+  EXPECT_TRUE(drain(*viewer, &last).empty());
+  EXPECT_EQ(last, Viewer::Take::nothing);
+  EXPECT_EQ(counts.sleeps, 1);
+  EXPECT_EQ(counts.wakes, 0);
+  publish();
+  publish();
+  EXPECT_EQ(counts.wakes, 1) << "one wake for the sleep, however many frames follow";
+  EXPECT_EQ(drain(*viewer, &last), range(1, 2));
+  EXPECT_EQ(counts.sleeps, 2);
+  feed_->stop();
+  EXPECT_EQ(counts.wakes, 2);
+  EXPECT_TRUE(drain(*viewer, &last).empty());
+  EXPECT_EQ(last, Viewer::Take::ended);
 }
 
 TEST_F(FeedFixture, AViewerThatFallsAQueueBehindIsDroppedAndTheOthersGoOn) {
@@ -93,9 +152,9 @@ TEST_F(FeedFixture, AViewerThatFallsAQueueBehindIsDroppedAndTheOthersGoOn) {
   EXPECT_EQ(received, range(1, 3 * capacity));
   EXPECT_TRUE(stalled->dropped());
   EXPECT_FALSE(reading->dropped());
-  Viewer::Next last;
+  Viewer::Take last;
   EXPECT_TRUE(drain(*stalled, &last).empty()) << "a dropped viewer's stale queue is let go";
-  EXPECT_EQ(last, Viewer::Next::closed);
+  EXPECT_EQ(last, Viewer::Take::dropped);
   EXPECT_EQ(feed_->viewer_count(), 1u);
   EXPECT_EQ(feed_->figures().viewers_dropped, 1u);
 }
@@ -116,13 +175,13 @@ TEST_F(FeedFixture, TheProgramsEndClosesEveryViewerAfterItsLastFrame) {
   auto viewer = feed_->subscribe();
   publish();
   publish(true);
-  Viewer::Next last;
+  Viewer::Take last;
   EXPECT_EQ(drain(*viewer, &last), range(1, 2));
-  EXPECT_EQ(last, Viewer::Next::closed);
+  EXPECT_EQ(last, Viewer::Take::ended);
   auto after_end = feed_->subscribe();
   ASSERT_TRUE(after_end);
   EXPECT_EQ(drain(*after_end, &last), range(2, 2)) << "a late viewer still sees the final board";
-  EXPECT_EQ(last, Viewer::Next::closed);
+  EXPECT_EQ(last, Viewer::Take::ended);
   EXPECT_EQ(feed_->viewer_count(), 0u);
 }
 
@@ -134,18 +193,20 @@ TEST_F(FeedFixture, StoppingHandsOnTheLastSnapshotBeforeClosing) {
   last.ended = true;
   channel_.publish(last);  // the host's final snapshot, right before it stops the feed
   feed_->stop();
-  Viewer::Next next;
+  Viewer::Take next;
   EXPECT_EQ(drain(*viewer, &next), range(1, 2));
-  EXPECT_EQ(next, Viewer::Next::closed);
+  EXPECT_EQ(next, Viewer::Take::ended);
 }
 
 TEST_F(FeedFixture, StoppingTheFeedClosesItsViewers) {
   start({8, 16});
   auto viewer = feed_->subscribe();
-  std::string event;
-  EXPECT_EQ(viewer->next(event, 1ms), Viewer::Next::idle);
+  Viewer::Take last;
+  EXPECT_TRUE(drain(*viewer, &last).empty());
+  EXPECT_EQ(last, Viewer::Take::nothing);
   feed_->stop();
-  EXPECT_EQ(viewer->next(event, 1s), Viewer::Next::closed);
+  EXPECT_TRUE(drain(*viewer, &last).empty());
+  EXPECT_EQ(last, Viewer::Take::ended);
   EXPECT_EQ(feed_->subscribe(), nullptr);
 }
 

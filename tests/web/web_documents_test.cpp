@@ -81,6 +81,21 @@ TEST(WebDocuments, FieldsNotYetPublishedAreNull) {
   EXPECT_TRUE(match["fields"]["seconds"].is_null());
 }
 
+// A failed save of the match file shows in the document at once, and is null while saves work.
+TEST(WebDocuments, MatchSaysWhyItIsNotSavedAndNullWhileItIs) {
+  std::string problem;
+  ProgramFacts facts{"countup-console", 12, {"minutes"}};
+  facts.save_problem = [&problem] { return problem; };
+  EXPECT_TRUE(json::parse(match_document(facts, TickSnapshot{}))["save_problem"].is_null());
+  problem = "match not saved: cannot write m.tmp: No space left on device";
+  EXPECT_EQ(json::parse(match_document(facts, TickSnapshot{}))["save_problem"], problem);
+  problem.clear();
+  EXPECT_TRUE(json::parse(match_document(facts, TickSnapshot{}))["save_problem"].is_null());
+
+  const ProgramFacts without_file{"countup-console", 12, {"minutes"}};
+  EXPECT_TRUE(json::parse(match_document(without_file, TickSnapshot{}))["save_problem"].is_null());
+}
+
 TEST(WebDocuments, TextIsEscapedIntoValidJson) {
   const ProgramFacts facts{"odd \"name\"\\\n\x01", 11, {"a\"b"}};
   const json board = json::parse(board_document(facts, snapshot_with({0xB7})));

@@ -1,11 +1,8 @@
-#include "web/web_view.h"
+// The server as browsers and ill-formed requests find it: the pages and documents, refusals
+// that change nothing, every frame on every stream, the limits on viewers, and the addresses
+// it cannot use.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <netinet/in.h>
-#include <nlohmann/json.hpp>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,48 +12,15 @@
 #include <vector>
 
 #include "loopback_port.h"
-#include "raw_http.h"
+#include "web_view_fixture.h"
 
 namespace sb::web {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
 using wire::body_of;
 using wire::exchange;
 using wire::status_of;
-
-const ProgramFacts countup_facts{"countup-console", 12, {"minutes", "seconds", "home_score"}};
-
-TickSnapshot match_at(int32_t home_score, bool ended = false) {
-  TickSnapshot snapshot;
-  snapshot.positions = 12;
-  snapshot.displayed.fill(0xB7);
-  snapshot.field_count = 3;
-  snapshot.fields = {};
-  snapshot.fields[0] = 4;
-  snapshot.fields[1] = 7;
-  snapshot.fields[2] = home_score;
-  snapshot.ended = ended;
-  return snapshot;
-}
-
-class WebViewFixture : public ::testing::Test {
- protected:
-  void start(FeedLimits limits = {}) {
-    view_ = std::make_unique<WebView>(channel_, countup_facts, WebConfig{"127.0.0.1", 0, limits});
-    std::string error;
-    ASSERT_TRUE(view_->start(error)) << error;
-    ASSERT_NE(view_->port(), 0);
-  }
-
-  std::string get(const std::string& target) {
-    return exchange(view_->port(), "GET " + target + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
-  }
-
-  SnapshotChannel channel_;
-  std::unique_ptr<WebView> view_;
-};
 
 TEST_F(WebViewFixture, ServesThePageAndTheDocuments) {
   channel_.publish(match_at(8));
@@ -102,10 +66,10 @@ std::vector<BadRequest> bad_requests() {
       {"PATCH", "PATCH / HTTP/1.1\r\nContent-Length: 2\r\n" + end + "{}", 405},
       {"OPTIONS", "OPTIONS / HTTP/1.1\r\n" + end, 405},
       {"POST to the stream", "POST /events HTTP/1.1\r\nContent-Length: 0\r\n" + end, 405},
-      {"made-up method", "SCORE / HTTP/1.1\r\n" + end, 400},
+      {"made-up method", "SCORE / HTTP/1.1\r\n" + end, 405},
       {"not HTTP at all", "hello there\r\n\r\n", 400},
       {"header line too long", "GET / HTTP/1.1\r\nX-Long: " + std::string(9000, 'a') + "\r\n" + end,
-       400},
+       431},
       {"target too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + end, 414},
       {"GET with a body", "GET /match.json HTTP/1.1\r\nContent-Length: 4\r\n" + end + "abcd", 400},
       {"GET with a chunked body",
@@ -143,43 +107,6 @@ TEST_F(WebViewFixture, HeadAnswersWithoutABody) {
   }
 }
 
-struct Stream {
-  std::vector<uint64_t> ids;  // the event ids in the order they came
-  bool ended_by_server = false;  // the server closed the stream, rather than a client timeout
-};
-
-// Reads /events until the stream ends; last_id, when given, follows the latest event.
-Stream read_stream(uint16_t port, std::atomic<bool>& connected,
-                   std::atomic<uint64_t>* last_id = nullptr) {
-  httplib::Client client("127.0.0.1", port);
-  client.set_read_timeout(5, 0);
-  Stream stream;
-  std::vector<uint64_t>& ids = stream.ids;
-  std::string pending;
-  const auto result = client.Get("/events", [&](const char* data, size_t length) {
-    connected = true;
-    pending.append(data, length);
-    std::size_t end;
-    while ((end = pending.find("\n\n")) != std::string::npos) {
-      const std::string event = pending.substr(0, end);
-      pending.erase(0, end + 2);
-      if (event.rfind("id: ", 0) != 0) continue;
-      ids.push_back(std::stoull(event.substr(4)));
-      if (last_id != nullptr) *last_id = ids.back();
-    }
-    return true;
-  });
-  stream.ended_by_server = result && result->status == 200;
-  return stream;
-}
-
-void wait_for(const std::function<bool()>& done) {
-  const auto give_up = std::chrono::steady_clock::now() + 5s;
-  while (!done() && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(100us);
-  }
-}
-
 TEST_F(WebViewFixture, EachStreamCarriesEveryFrameUntilTheProgramEnds) {
   start();
   constexpr int streams = 3;
@@ -202,6 +129,34 @@ TEST_F(WebViewFixture, EachStreamCarriesEveryFrameUntilTheProgramEnds) {
   for (const Stream& stream : received) {
     EXPECT_EQ(stream.ids, every_frame);
     EXPECT_TRUE(stream.ended_by_server);
+  }
+}
+
+// An HTTP/1.0 client cannot read chunks: its stream is the body up to the connection's close.
+TEST_F(WebViewFixture, StreamsComeInChunksToHttp11AndUntilTheCloseToHttp10) {
+  start();
+  struct Case {
+    const char* version;
+    bool chunked;
+  };
+  const Case cases[] = {{"HTTP/1.1", true}, {"HTTP/1.0", false}};
+  std::atomic<bool> connected[2] = {};
+  Stream received[2];
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 2; ++i) {
+    readers.emplace_back([&, i] {
+      received[i] = read_stream(view_->port(), connected[i], nullptr, cases[i].version);
+    });
+  }
+  for (auto& flag : connected) wait_for([&] { return flag.load(); });
+  channel_.publish(match_at(1));
+  wait_for([&] { return view_->figures().frames == 1; });
+  channel_.publish(match_at(2, true));
+  for (auto& reader : readers) reader.join();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(received[i].chunked, cases[i].chunked) << cases[i].version;
+    EXPECT_EQ(received[i].ids, ids_from_1_to(2)) << cases[i].version;
+    EXPECT_TRUE(received[i].ended_by_server) << cases[i].version;
   }
 }
 
@@ -269,7 +224,7 @@ TEST_F(WebViewFixture, StoppingEndsOpenStreamsAfterTheLastSnapshot) {
 TEST(WebViewStart, AnAddressThatCannotBeUsedIsRefusedWithItsReason) {
   LoopbackPort held;
   SnapshotChannel first_channel;
-  WebView first(first_channel, countup_facts, WebConfig{"127.0.0.1", 0, {}});
+  WebView first(first_channel, countup_facts, loopback_config());
   std::string first_error;
   ASSERT_TRUE(first.start(first_error)) << first_error;
   struct AnAddressThatCannotBeUsedIsRefusedWithItsReasonCase {
@@ -286,12 +241,36 @@ TEST(WebViewStart, AnAddressThatCannotBeUsedIsRefusedWithItsReason) {
   };
   for (const AnAddressThatCannotBeUsedIsRefusedWithItsReasonCase& c : cases) {
     SnapshotChannel channel;
-    WebView view(channel, countup_facts, WebConfig{c.host, c.port, {}});
+    WebConfig config;
+    config.host = c.host;
+    config.port = c.port;
+    WebView view(channel, countup_facts, config);
     std::string error;
     EXPECT_FALSE(view.start(error)) << c.host;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     EXPECT_NE(error.find("runs without it"), std::string::npos) << error;
   }
+}
+
+TEST(WebViewStart, AnIpv6AddressIsServed) {
+  SnapshotChannel channel;
+  WebConfig config;
+  config.host = "::1";
+  WebView view(channel, countup_facts, config);
+  std::string error;
+  if (!view.start(error)) GTEST_SKIP() << "no IPv6 loopback here: " << error;
+  channel.publish(match_at(3));
+  client::StreamRequest request;
+  request.host = "::1";
+  request.port = view.port();
+  uint64_t first = 0;
+  const client::StreamResult result =
+      client::read_event_stream(request, [&](const client::StreamEvent& event) {
+        first = event.id;
+        return false;
+      });
+  EXPECT_EQ(result.status, 200);
+  EXPECT_EQ(first, 1u);
 }
 
 TEST(WebViewStart, AddressesAreWrittenAsAUserTypesThem) {

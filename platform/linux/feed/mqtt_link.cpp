@@ -215,14 +215,11 @@ void MqttLink::on_connect(mosquitto*, void* self, int rc) {
   }
   link->phase_ = Phase::connected;
   link->retry_delay_ = link->settings_.first_retry;
-  std::string online;
-  {
-    const std::lock_guard<std::mutex> guard(link->mutex_);
-    ++link->report_.connections;
-    online = link->status_document(true, false);
-  }
-  link->publish(link->status_topic_, online, true, nullptr);
-  link->problem_({});
+  // Announced by pump() once the library has returned: publishing from inside its callback
+  // would take its locks in the opposite order to a publish made outside it.
+  link->online_due_ = true;
+  const std::lock_guard<std::mutex> guard(link->mutex_);
+  ++link->report_.connections;
 }
 
 void MqttLink::on_publish(mosquitto*, void* self, int mid) {
@@ -237,6 +234,16 @@ void MqttLink::on_log(mosquitto*, void* self, int level, const char* text) {
 }
 
 void MqttLink::pump() {
+  if (online_due_) {
+    online_due_ = false;
+    std::string online;
+    {
+      const std::lock_guard<std::mutex> guard(mutex_);
+      online = status_document(true, false);
+    }
+    publish(status_topic_, online, true, nullptr);
+    problem_({});
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   if (!state_sent_ && state_) {
     const std::string document = *state_;

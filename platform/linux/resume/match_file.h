@@ -13,6 +13,7 @@
 // and the crc32 line holds the CRC-32 of every byte before it in eight lower-case hex digits.
 // A file cut short anywhere lacks a whole checksum line and is refused.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ namespace sb {
 
 inline constexpr std::string_view match_file_magic = "scoreboard-match";
 inline constexpr int match_file_version = 1;
+// Larger than the record of any program (the biggest, with every field at its widest value, is
+// under 1 KiB): a file beyond it is no match file and is not read.
+inline constexpr std::size_t match_file_size_limit = 16 * 1024;
 
 struct SavedField {
   std::string name;

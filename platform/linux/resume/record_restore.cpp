@@ -1,7 +1,5 @@
 #include "record_restore.h"
 
-#include <string_view>
-
 namespace sb {
 namespace {
 
@@ -10,6 +8,10 @@ constexpr std::string_view clock_run_fields[] = {"running", "attack_running"};
 
 // The wall-clock hundredths seen by the previous tick.
 constexpr std::string_view previous_tick_field = "prev_hundredths";
+// The record's copy of the wall clock, read by every tick.
+constexpr std::string_view wall_time_prefix = "wall_time.";
+// The wall-clock hundredths between the previous tick and this one.
+constexpr std::string_view tick_step_field = "elapsed_hundredths";
 
 bool is_clock_run_field(std::string_view name) {
   for (std::string_view run_field : clock_run_fields) {
@@ -32,6 +34,11 @@ constexpr uint8_t console_background = 0;
 constexpr const char notice_text[] = "Resumed saved match - clock stopped";
 
 }  // namespace
+
+bool follows_wall_clock(std::string_view field_name) {
+  return field_name.starts_with(wall_time_prefix) || field_name == previous_tick_field ||
+         field_name == tick_step_field;
+}
 
 void restore_record(const RecordView& record, std::span<const int32_t> values, WallTime now) {
   for (std::size_t index = 0; index < record.fields.size(); ++index) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "runtime/platform.h"
@@ -17,6 +18,12 @@ namespace sb {
 // saved ones belong to a tick of the run that died, and a clock started before the first tick
 // would otherwise jump by up to a second.
 void restore_record(const RecordView& record, std::span<const int32_t> values, WallTime now);
+
+// Whether a field only follows the wall clock: its copy in the record, the hundredths the
+// previous tick saw and the hundredths since then. Such a field changes on every tick while
+// nothing happens in the match, and the first tick after a restore sets it anew, so a change of
+// it alone is not worth a save.
+bool follows_wall_clock(std::string_view field_name);
 
 // The record's field values, in the order of its fields.
 std::vector<int32_t> read_record(const RecordView& record);

@@ -1,9 +1,25 @@
 #include "resume_session.h"
 
-#include "file_ops.h"
 #include "record_restore.h"
 
 namespace sb {
+namespace {
+
+std::string clock_time(std::time_t when) {
+  std::tm parts{};
+  localtime_r(&when, &parts);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &parts);
+  return text;
+}
+
+// What the file holds while saves fail: the last match written whole.
+std::string still_held(const std::filesystem::path& file, const SaverReport& report) {
+  if (report.last_saved == 0) return "nothing is saved in " + file.string() + " yet";
+  return file.string() + " keeps the match as of " + clock_time(report.last_saved);
+}
+
+}  // namespace
 
 ResumeSession::ResumeSession(std::filesystem::path file, std::string program, RecordView record,
                              Platform& platform, SnapshotChannel& channel, std::time_t now)
@@ -12,7 +28,13 @@ ResumeSession::ResumeSession(std::filesystem::path file, std::string program, Re
       record_(record),
       platform_(platform),
       channel_(channel),
-      decision_(decide_start(file_, program_, record_.fields, now)) {
+      lock_(lock_beside(file_)) {
+  if (!lock_.refusal.empty()) {
+    decision_.refusal = lock_.refusal;
+    return;
+  }
+  decision_ = decide_start(file_, program_, record_.fields, now);
+  if (!decision_.refusal.empty()) return;
   if (const std::string error = check_writable_folder(file_); !error.empty()) {
     decision_.notes.push_back("the match will not be saved: " + error);
   }
@@ -29,12 +51,53 @@ void ResumeSession::after_start_values() {
                                         saver_target_for(file_));
 }
 
+std::string ResumeSession::save_problem() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (saver_ == nullptr || finished_) return {};
+  const SaverReport report = saver_->report();
+  if (!report.failing) return {};
+  // The notice line is as wide as the console: the files by their names, not their paths.
+  std::string reason = report.last_error;
+  const std::string folder = file_.parent_path().string() + '/';
+  if (folder.size() > 1) {
+    for (std::size_t at; (at = reason.find(folder)) != std::string::npos;) {
+      reason.erase(at, folder.size());
+    }
+  }
+  std::string text = "match NOT saved";
+  if (report.last_saved != 0) text += " since " + clock_time(report.last_saved);
+  text += ": " + reason;
+  if (report.out_of_memory) text += "; restart the program to save again";
+  return text;
+}
+
 std::optional<SaverReport> ResumeSession::finish(bool match_ended) {
   std::lock_guard<std::mutex> guard(mutex_);
   finished_ = true;
   if (saver_ == nullptr) return std::nullopt;
   saver_->finish(match_ended);
   return saver_->report();
+}
+
+std::vector<std::string> ResumeSession::exit_report(const SaverReport& report,
+                                                    bool match_ended) const {
+  std::vector<std::string> lines;
+  if (report.failures > 0) {
+    lines.push_back(std::to_string(report.failures) +
+                    (report.failures == 1 ? " save of the match file failed: "
+                                          : " saves of the match file failed; the last: ") +
+                    report.last_error);
+  }
+  if (report.out_of_memory && !report.failing) {
+    lines.push_back("saving stopped for lack of memory during the match; the last save worked");
+  }
+  if (report.failing) {
+    lines.push_back("the last save failed: " + still_held(file_, report));
+  } else if (match_ended) {
+    lines.push_back("the ended match is saved in " + file_.string() +
+                    "; the next start with this file keeps it beside it and begins a new match");
+  }
+  return lines;
 }
 
 }  // namespace sb

@@ -1,7 +1,8 @@
 #pragma once
 // The match file of one program run (--resume FILE), from the first look at the file to the
-// last save. The host creates it before it draws anything and shows notes() on the terminal,
-// runs it as the program's start hook, and calls finish when the program has ended.
+// last save. The host creates it before it draws anything and shows notes() on the terminal (or
+// refuses to start with refusal()), runs it as the program's start hook, and calls finish when
+// the program has ended.
 
 #include <ctime>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "file_ops.h"
 #include "match_saver.h"
 #include "runtime/platform.h"
 #include "runtime/program_frame.h"
@@ -22,10 +24,13 @@ namespace sb {
 
 class ResumeSession final : public StartHook {
  public:
-  // Reads and checks FILE now; a refused file is set aside at once.
+  // Locks FILE for this program, then reads and checks it; a refused file is set aside at once.
   ResumeSession(std::filesystem::path file, std::string program, RecordView record,
                 Platform& platform, SnapshotChannel& channel, std::time_t now);
 
+  // Why the program must not start with FILE (another program keeps it, or it exists and cannot
+  // be read); FILE is then left untouched and nothing else here may be used. Empty otherwise.
+  const std::string& refusal() const { return decision_.refusal; }
   // What the operator is told before the console is drawn, one line each.
   const std::vector<std::string>& notes() const { return decision_.notes; }
   bool resumes() const { return decision_.resume_values.has_value(); }
@@ -34,10 +39,16 @@ class ResumeSession final : public StartHook {
   // console) and the saver starts, before the tick is installed.
   void after_start_values() override;
 
+  // While the program runs, from any thread but the tick: why the match is not being saved and
+  // since when, for the notice line; empty while saves work.
+  std::string save_problem() const;
+
   // After the program has ended: the last save, marked ended when the match was ended with "x".
   // Returns the saver's report, empty when the saver never started. A signal may end the
   // program from another thread while it is still starting: after finish the hook does nothing.
   std::optional<SaverReport> finish(bool match_ended);
+  // What the operator reads after the end: failed saves, where the match is.
+  std::vector<std::string> exit_report(const SaverReport& report, bool match_ended) const;
 
  private:
   std::filesystem::path file_;
@@ -45,8 +56,9 @@ class ResumeSession final : public StartHook {
   RecordView record_;
   Platform& platform_;
   SnapshotChannel& channel_;
+  LockResult lock_;
   StartDecision decision_;
-  std::mutex mutex_;  // between the hook on the main thread and finish on the ending thread
+  mutable std::mutex mutex_;  // between the hook on the main thread and the other threads
   bool finished_ = false;
   std::unique_ptr<MatchSaver> saver_;
 };

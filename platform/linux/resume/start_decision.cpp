@@ -16,10 +16,27 @@ StartDecision fresh(std::string note) {
 StartDecision refuse(const std::filesystem::path& file, const std::string& reason,
                      std::time_t now) {
   StartDecision decision = fresh("match file " + file.string() + " refused: " + reason);
-  const SetAsideResult aside = set_aside(file, now);
+  const SetAsideResult aside = set_aside(file, "rejected", now);
   decision.notes.push_back(aside.error.empty()
                                ? "the refused file is kept as " + aside.moved_to.string()
                                : "the refused file could not be set aside: " + aside.error);
+  return decision;
+}
+
+// The ended match moves aside under the time it ended (the last save), so that the new match's
+// first save cannot overwrite it.
+StartDecision keep_ended(const std::filesystem::path& file, std::time_t ended) {
+  const SetAsideResult aside = set_aside(file, "ended", ended);
+  return fresh("the match in " + file.string() + " was ended with \"x\"" +
+               (aside.error.empty() ? "; it is kept as " + aside.moved_to.string()
+                                    : "; it could not be kept aside: " + aside.error));
+}
+
+StartDecision refuse_start(const std::string& reason) {
+  StartDecision decision;
+  decision.refusal = "match file: " + reason +
+                     ". It is left as it is; give the program a match file it can read, or "
+                     "another --resume file";
   return decision;
 }
 
@@ -27,17 +44,15 @@ StartDecision refuse(const std::filesystem::path& file, const std::string& reaso
 
 StartDecision decide_start(const std::filesystem::path& file, std::string_view program,
                            std::span<const RecordField> fields, std::time_t now) {
-  const ReadResult read = read_text_file(file);
+  const ReadResult read = read_text_file(file, match_file_size_limit);
   if (read.missing) return fresh("no match file " + file.string() + " yet");
-  if (!read.text.has_value()) return fresh(read.error);
+  if (!read.text.has_value()) return refuse_start(read.error);
 
   const DecodedMatch decoded = decode_match_file(*read.text);
   if (!decoded.match.has_value()) return refuse(file, decoded.error, now);
   const CheckedValues checked = check_saved_match(*decoded.match, program, fields);
   if (!checked.error.empty()) return refuse(file, checked.error, now);
-  if (decoded.match->ended) {
-    return fresh("the match in " + file.string() + " was ended with \"x\"");
-  }
+  if (decoded.match->ended) return keep_ended(file, read.modified);
 
   StartDecision decision;
   decision.resume_values = checked.values;

@@ -1,7 +1,8 @@
 #pragma once
 // What a program started with a match file does before it draws anything: resume the saved
-// match, or start a new one, with the lines to show the operator on the terminal. A file that is
-// refused is renamed out of the way so that the next save cannot overwrite it.
+// match, or start a new one, with the lines to show the operator on the terminal, or not start
+// at all. A file that is refused is renamed out of the way so that the next save cannot
+// overwrite it; so is a match ended with "x", kept under its time.
 
 #include <cstdint>
 #include <ctime>
@@ -19,6 +20,9 @@ namespace sb {
 struct StartDecision {
   std::optional<std::vector<int32_t>> resume_values;  // in the order of fields, when resuming
   std::vector<std::string> notes;                     // one line each, for the terminal
+  // Why the program must not start with this file: it exists but cannot be read, or is not a
+  // regular file of a match file's size. It is left exactly as it is. Empty otherwise.
+  std::string refusal;
 };
 
 StartDecision decide_start(const std::filesystem::path& file, std::string_view program,

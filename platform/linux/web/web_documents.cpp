@@ -92,7 +92,14 @@ std::string match_document(const ProgramFacts& facts, const TickSnapshot& snapsh
     const bool known = i < snapshot.field_count && i < snapshot.fields.size();
     out += known ? std::to_string(snapshot.fields[i]) : "null";
   }
-  out += "}}\n";
+  out += "},\"save_problem\":";
+  const std::string save_problem = facts.save_problem ? facts.save_problem() : std::string();
+  if (save_problem.empty()) {
+    out += "null";
+  } else {
+    append_json_string(out, save_problem);
+  }
+  out += "}\n";
   return out;
 }
 

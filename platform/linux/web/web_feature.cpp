@@ -7,12 +7,16 @@ namespace sb {
 std::unique_ptr<web::WebView> start_web_view(HostContext& context) {
   if (!context.options.web) return nullptr;
   web::ProgramFacts facts{context.program.name, context.program.board.positions, {}};
+  facts.save_problem = [&notices = context.notices] { return notices.live("resume"); };
   for (const RecordField& field : context.record.fields) {
     facts.field_names.emplace_back(field.name);
   }
   web::WebConfig config;
   config.host = context.options.web->host;
   config.port = context.options.web->port;
+  // The view stops itself when it cannot allocate; the operator sees why on the notice line.
+  HostNotices& notices = context.notices;
+  config.on_failure = [&notices](const std::string& text) { notices.set("web", text); };
   auto view = std::make_unique<web::WebView>(context.snapshots, std::move(facts), config);
   std::string error;
   if (!view->start(error)) {

@@ -1,27 +1,35 @@
-// The venue dashboard in Debian's Chromium: a Mosquitto of the test's own serves the page from
-// its WebSocket listener (http_dir), two courts run countup-console --feed in tmux; F1 on one
-// court must reach its tile, and killing the other program (kill -9) must mark its court
-// offline through the will. Keeps a screenshot in the output folder.
+// The venue of docs/venue.md, end to end, with the dashboard in Debian's Chromium: a Mosquitto
+// with the page's config (password file, ACLs, the WebSocket listener serving the dashboard by
+// http_dir), two courts running countup-console --feed in tmux, each signed in with its
+// account from a credentials file, and the page opened at the address the page gives. F1 on
+// one court must reach its tile; a court must not write another's topics, nor a browser any
+// court's, whatever name it gives; a client without an account is refused; the league's account
+// reads every court; killing one program (kill -9) must mark its court offline through the
+// will. Keeps a screenshot in the output folder.
 //
-//   node dashboard_test.mjs --program PATH/countup-console --page DIR --modules DIR --out DIR
+//   node dashboard_test.mjs --program PATH/countup-console --page DIR --venue-page FILE.md
+//                           --modules DIR --out DIR
 
 import { execFileSync, spawn, spawnSync } from "node:child_process";
-import { accessSync, constants, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { randomBytes } from "node:crypto";
+import { accessSync, constants, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { createServer } from "node:net";
-import { tmpdir, userInfo } from "node:os";
+import { tmpdir } from "node:os";
 import { delimiter, join } from "node:path";
 import { parseArgs } from "node:util";
+
+import { dashboardPathOfPage, writeVenueBroker } from "./venue_broker.mjs";
 
 const SKIP = 77;
 const { values: args } = parseArgs({
   options: {
-    program: { type: "string" }, page: { type: "string" }, modules: { type: "string" },
-    out: { type: "string" },
+    program: { type: "string" }, page: { type: "string" }, "venue-page": { type: "string" },
+    modules: { type: "string" }, out: { type: "string" },
   },
 });
-if (!args.program || !args.page || !args.modules || !args.out) {
-  console.error("usage: dashboard_test.mjs --program PATH --page DIR --modules DIR --out DIR");
+if (!args.program || !args.page || !args["venue-page"] || !args.modules || !args.out) {
+  console.error("usage: dashboard_test.mjs --program PATH --page DIR --venue-page FILE --modules DIR --out DIR");
   process.exit(2);
 }
 
@@ -45,8 +53,9 @@ try {
 }
 const chromiumPath = onPath("chromium");
 const mosquittoPath = onPath("mosquitto");
-if (!chromiumPath || !onPath("tmux") || !mosquittoPath) {
-  console.log("SKIP: chromium, tmux or mosquitto is not on PATH");
+if (!chromiumPath || !onPath("tmux") || !mosquittoPath ||
+    !["mosquitto_passwd", "mosquitto_pub", "mosquitto_sub"].every(onPath)) {
+  console.log("SKIP: chromium, tmux, mosquitto or its clients (mosquitto-clients) are not on PATH");
   process.exit(SKIP);
 }
 
@@ -75,33 +84,54 @@ mkdirSync(args.out, { recursive: true });
 const folder = mkdtempSync(join(tmpdir(), "sb-dashboard-"));
 const mqttPort = await freePort();
 const webPort = await freePort();
-writeFileSync(join(folder, "mosquitto.conf"), [
-  `user ${userInfo().username}`, "persistence false", "per_listener_settings true",
-  `listener ${mqttPort} 127.0.0.1`, "allow_anonymous true",
-  `listener ${webPort} 127.0.0.1`, "protocol websockets", "allow_anonymous true",
-  `http_dir ${args.page}`, "",
-].join("\n"));
-const broker = spawn(mosquittoPath, ["-c", join(folder, "mosquitto.conf")], { stdio: "ignore" });
-
+const venuePage = readFileSync(args["venue-page"], "utf8");
 const courts = ["court1", "court2"];
+const accounts = Object.fromEntries(
+  [...courts, "league"].map((name) => [name, randomBytes(12).toString("hex")]));
+
+// A client on the courts' listener, as mosquitto_sub or mosquitto_pub run by hand.
+const client = (tool, account, ...words) => spawnSync(tool, [
+  "-h", "127.0.0.1", "-p", String(mqttPort),
+  ...(account ? ["-u", account, "-P", accounts[account]] : []), ...words,
+], { encoding: "utf8", timeout: 10000 });
+// The retained states the league's account reads: court -> home points.
+function leagueReadsHomePoints() {
+  const read = client("mosquitto_sub", "league", "-t", "hall/+/state", "-v", "-C", String(courts.length), "-W", "3");
+  const points = {};
+  for (const line of read.stdout.split("\n").filter(Boolean)) {
+    const [topic, ...payload] = line.split(" ");
+    points[topic.split("/")[1]] = JSON.parse(payload.join(" ")).fields?.home_score;
+  }
+  return points;
+}
+const forged = JSON.stringify({ program: "forged", fields: { home_score: 77 } });
+
+let broker;
 let browser;
 try {
+  const config = writeVenueBroker({
+    page: venuePage, folder, dashboard: args.page, ports: { 1883: mqttPort, 9001: webPort }, accounts,
+  });
+  broker = spawn(mosquittoPath, ["-c", config], { stdio: "ignore" });
   await sleep(300);
   for (const court of courts) {
+    const credentials = join(folder, `${court}.credentials`);
+    writeFileSync(credentials, `username ${court}\npassword ${accounts[court]}\n`, { mode: 0o600 });
     tmux("new-session", "-d", "-s", court, "-x", "100", "-y", "40",
-         `exec '${args.program}' --speaker none --feed mqtt://127.0.0.1:${mqttPort}/hall/${court}`);
+         `exec '${args.program}' --speaker none --feed mqtt://127.0.0.1:${mqttPort}/hall/${court} ` +
+         `--feed-credentials '${credentials}'`);
   }
   browser = await chromiumLib.launch({
     executablePath: chromiumPath,
     args: process.getuid() === 0 ? ["--no-sandbox"] : [],
   });
   const page = await browser.newPage({ viewport: { width: 1200, height: 500 } });
-  await page.goto(`http://127.0.0.1:${webPort}/index.html?venue=hall`);
+  await page.goto(`http://127.0.0.1:${webPort}${dashboardPathOfPage(venuePage)}`);
   const tile = (court) => `[data-court="${court}"]`;
   const bothLive = await page.waitForFunction(
     () => document.querySelectorAll('[data-court][data-online="true"]').length === 2,
     null, { timeout: 10000 }).then(() => true, () => false);
-  check(bothLive, "the page shows both courts live");
+  check(bothLive, "the page, served by the broker, shows both courts live, each signed in with its account");
 
   // The program tests its first key only for "x" and drops any other, so one key goes first.
   tmux("send-keys", "-t", "court1", "a");
@@ -113,6 +143,30 @@ try {
     tile("court1"), { timeout: 2000, polling: 10 }).then(() => Date.now() - sent, () => null);
   check(shown !== null, `F1 on court1 reaches its tile within 2 s${shown !== null ? ` (${shown} ms)` : ""}`);
   check(await page.textContent(`${tile("court2")} .home`) === "0", "court2 keeps its own score");
+
+  const anonymous = client("mosquitto_sub", null, "-t", "hall/#", "-C", "1", "-W", "3");
+  check(anonymous.status !== 0 && /not authori[sz]ed/i.test(anonymous.stderr),
+        `the courts' listener refuses a client without an account (${anonymous.stderr.trim()})`);
+  const courtForges = client("mosquitto_pub", "court1", "-q", "1", "-r", "-t", "hall/court2/state", "-m", forged);
+  // From the browser: anonymous, and under a court's name with a guessed password.
+  const browserPublished = await page.evaluate(async ({ address, message }) => {
+    const attempt = (options) => new Promise((resolve) => {
+      const forger = mqtt.connect(address, { ...options, protocolVersion: 4, reconnectPeriod: 0 });
+      forger.on("connect", () => forger.publish("hall/court1/state", message, { qos: 1, retain: true },
+        (error) => forger.end(true, () => resolve(!error))));
+      forger.on("error", () => forger.end(true, () => resolve(false)));
+    });
+    return [await attempt({}), await attempt({ username: "court1", password: "guessed" })];
+  }, { address: `ws://127.0.0.1:${webPort}/`, message: forged });
+  // Each attempt reached the broker (acknowledged, as MQTT 3.1.1 acknowledges a refused one).
+  check(courtForges.status === 0 && browserPublished.every(Boolean),
+        "the forged states were sent: court1's account to court2, a browser anonymous and as court1");
+  const points = leagueReadsHomePoints();
+  check(JSON.stringify(points) === JSON.stringify({ court1: 1, court2: 0 }),
+        "the league's account reads every court's home points, none forged: " +
+        `${JSON.stringify(points)}, not court1's account writing court2's nor a browser court1's`);
+  check(await page.textContent(`${tile("court1")} .home`) === "1" &&
+        await page.textContent(`${tile("court2")} .home`) === "0", "the tiles show no forged state");
 
   const pid = Number(tmux("display-message", "-p", "-t", "court2", "#{pane_pid}").trim());
   process.kill(pid, "SIGKILL");
@@ -131,7 +185,12 @@ try {
 } finally {
   await browser?.close();
   spawnSync("tmux", ["-L", socket, "kill-server"]);
-  broker.kill("SIGKILL");
+  broker?.kill("SIGKILL");
+  if (failures.length) {
+    try {
+      console.log(`broker log:\n${readFileSync(join(folder, "broker.log"), "utf8").split("\n").slice(-40).join("\n")}`);
+    } catch {}
+  }
   rmSync(folder, { recursive: true, force: true });
 }
 console.log(`${failures.length ? 0 : 1} passed, ${failures.length ? 1 : 0} failed`);

@@ -6,8 +6,6 @@
 //
 //   web_viewers [--viewers N] [--seconds S] [--program NAME]
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "event_stream_client.h"
 #include "host_snapshot.h"
 #include "programs/catalogue.h"
 #include "sim_platform.h"
@@ -78,34 +77,35 @@ class PublishTimes {
   std::vector<std::atomic<Clock::rep>> times_;
 };
 
-void watch(uint16_t port, ViewerLog& log, const PublishTimes& published) {
-  httplib::Client client("127.0.0.1", port);
-  client.set_read_timeout(10, 0);
-  std::string pending;
-  client.Get("/events", [&](const char* data, size_t length) {
-    const auto now = Clock::now();
-    log.connected = true;
-    pending.append(data, length);
-    std::size_t end;
-    while ((end = pending.find("\n\n")) != std::string::npos) {
-      const std::string event = pending.substr(0, end);
-      pending.erase(0, end + 2);
-      if (event.rfind("id: ", 0) != 0) continue;
-      const uint64_t id = std::stoull(event.substr(4));
-      if (log.received == 0) {
-        log.first = id;
-      } else if (id > log.last + 1) {
-        log.gaps += id - log.last - 1;
-      }
-      log.last = id;
-      ++log.received;
-      Clock::time_point at;
-      if (published.get(id, at) && at.time_since_epoch().count() != 0) {
-        log.latencies_ms.push_back(std::chrono::duration<double, std::milli>(now - at).count());
-      }
-    }
-    return true;
-  });
+// Viewer `index` connects from its own loopback address, as each screen of a hall has its own.
+std::string source_address(std::size_t index) {
+  return "127.0.1." + std::to_string(1 + index % 250);
+}
+
+void watch(uint16_t port, std::size_t index, ViewerLog& log, const PublishTimes& published) {
+  sb::web::client::StreamRequest request;
+  request.port = port;
+  request.source = source_address(index);
+  request.read_timeout = std::chrono::seconds(10);
+  sb::web::client::read_event_stream(
+      request,
+      [&](const sb::web::client::StreamEvent& event) {
+        const auto now = Clock::now();
+        const uint64_t id = event.id;
+        if (log.received == 0) {
+          log.first = id;
+        } else if (id > log.last + 1) {
+          log.gaps += id - log.last - 1;
+        }
+        log.last = id;
+        ++log.received;
+        Clock::time_point at;
+        if (published.get(id, at) && at.time_since_epoch().count() != 0) {
+          log.latencies_ms.push_back(std::chrono::duration<double, std::milli>(now - at).count());
+        }
+        return true;
+      },
+      [&](int) { log.connected = true; });
 }
 
 void print(const char* name, double value, const char* unit) {
@@ -145,7 +145,9 @@ int main(int argc, char** argv) {
   PublishTimes published(expected_ticks * 2);
   std::vector<ViewerLog> logs(static_cast<std::size_t>(options.viewers));
   std::vector<std::thread> viewers;
-  for (ViewerLog& log : logs) viewers.emplace_back([&] { watch(view.port(), log, published); });
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    viewers.emplace_back([&, i] { watch(view.port(), i, logs[i], published); });
+  }
   for (ViewerLog& log : logs) {
     while (!log.connected) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

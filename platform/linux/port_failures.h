@@ -1,0 +1,32 @@
+#pragma once
+// The failed accesses of a hardware port (a USB adapter pulled out, the ppdev driver answering
+// with errors), counted where they happen, on the tick's thread, without a lock or an
+// allocation, and read by the host's threads to tell the operator.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sb {
+
+class PortFailureCount {
+ public:
+  // error: the errno of the failed access.
+  void count(int error) noexcept {
+    last_error_.store(error, std::memory_order_relaxed);
+    failures_.fetch_add(1, std::memory_order_release);
+  }
+  uint64_t failures() const noexcept { return failures_.load(std::memory_order_acquire); }
+  int last_error() const noexcept { return last_error_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<uint64_t> failures_{0};
+  std::atomic<int> last_error_{0};
+};
+
+// The operator's line for a port with failed accesses, empty while it has none; short enough
+// for the notice line below the console.
+std::string describe_port_failures(std::string_view port_name, const PortFailureCount& count);
+
+}  // namespace sb
