@@ -52,7 +52,7 @@ constexpr uint64_t quiet_between_frames_ns = 10'000'000;  // a frame's writes ta
 constexpr const char* prefix = "venue/court1";
 constexpr const char* home_point_key = "\033OP";  // F1
 
-struct Options {
+struct FeedOutageOptions {
   std::string binary;
   double before = 10;
   double outage = 10;
@@ -61,7 +61,7 @@ struct Options {
   bool outage_only = false;
 };
 
-bool parse(int argc, char** argv, Options& options) {
+bool parse(int argc, char** argv, FeedOutageOptions& options) {
   for (int arg = 1; arg < argc; ++arg) {
     const std::string_view name = argv[arg];
     if (name == "--outage-only") {
@@ -84,11 +84,11 @@ bool parse(int argc, char** argv, Options& options) {
 uint64_t ns_since(uint64_t from_ns) { return monotonic_now_ns() - from_ns; }
 
 // The court with the match clock running; presses count its F1 presses, the home team's points.
-struct Court {
+struct OutageCourt {
   std::unique_ptr<ConsoleSession> session;
   int presses = 0;
 
-  Court(const Options& options, const std::string& port_log, const std::string& feed,
+  OutageCourt(const FeedOutageOptions& options, const std::string& port_log, const std::string& feed,
         const std::string& match_log) {
     std::vector<std::string> args;
     if (!feed.empty()) args = {"--feed", feed, "--log", match_log};
@@ -175,7 +175,7 @@ bool has_home_score(const test::Received& message, int home) {
          state.value(nlohmann::json::json_pointer("/fields/home_score"), -1) == home;
 }
 
-OutageResult outage_run(const Options& options, const std::filesystem::path& work) {
+OutageResult outage_run(const FeedOutageOptions& options, const std::filesystem::path& work) {
   OutageResult result;
   test::Broker broker;
   if (!broker.start()) {
@@ -186,7 +186,7 @@ OutageResult outage_run(const Options& options, const std::filesystem::path& wor
   auto subscriber = std::make_unique<test::Subscriber>(broker.port(), topics);
   const std::string port_log = (work / "outage-port.log").string();
   const std::filesystem::path match_log = work / "outage-match.log";
-  Court court(options, port_log,
+  OutageCourt court(options, port_log,
               "mqtt://127.0.0.1:" + std::to_string(broker.port()) + "/" + prefix,
               match_log.string());
   std::set<uint64_t> seqs;
@@ -243,7 +243,7 @@ OutageResult outage_run(const Options& options, const std::filesystem::path& wor
 
 // The outage run's timeline with nothing happening to the broker: kept up all along
 // (with_feed), or no --feed at all.
-RunFigures comparison_run(const Options& options, const std::filesystem::path& work,
+RunFigures comparison_run(const FeedOutageOptions& options, const std::filesystem::path& work,
                           const Timeline& timeline, bool with_feed) {
   const std::string label = with_feed ? "broker-up" : "without-feed";
   std::optional<test::Broker> broker;
@@ -254,7 +254,7 @@ RunFigures comparison_run(const Options& options, const std::filesystem::path& w
     feed = "mqtt://127.0.0.1:" + std::to_string(broker->port()) + "/" + prefix;
   }
   const std::string port_log = (work / (label + "-port.log")).string();
-  Court court(options, port_log, feed, (work / (label + "-match.log")).string());
+  OutageCourt court(options, port_log, feed, (work / (label + "-match.log")).string());
   const uint64_t from = monotonic_now_ns();
   const auto seconds = [](uint64_t ns) { return static_cast<double>(ns) / 1e9; };
   court.press_for(seconds(timeline.outage_from_ns));
@@ -283,7 +283,7 @@ void print_run(const std::string& label, const RunFigures& figures) {
 
 int main(int argc, char** argv) {
   using namespace sb::bench;
-  Options options;
+  FeedOutageOptions options;
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: sb-bench-feed-outage --binary PATH [--before S] [--outage S] [--after S] "

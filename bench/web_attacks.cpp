@@ -60,7 +60,7 @@ namespace {
 constexpr uint64_t quiet_between_frames_ns = 10'000'000;  // a frame's writes take about 1 ms
 constexpr int honest_viewers = 10;
 
-struct Options {
+struct WebAttackOptions {
   std::string binary;
   double seconds = 60;
   int idle = 1000;
@@ -73,7 +73,7 @@ struct Options {
   double memory_bound_mib = 32;
 };
 
-bool parse(int argc, char** argv, Options& options) {
+bool parse(int argc, char** argv, WebAttackOptions& options) {
   for (int arg = 1; arg + 1 < argc; arg += 2) {
     const std::string_view name = argv[arg];
     const char* value = argv[arg + 1];
@@ -252,7 +252,7 @@ void ranges_phase(uint16_t port, int least, double seconds) {
   check(closed == static_cast<uint64_t>(requests), "ranges: a connection was not closed");
 }
 
-void attack_phases(const Options& options, const std::filesystem::path& folder) {
+void attack_phases(const WebAttackOptions& options, const std::filesystem::path& folder) {
   WebProgram program(options.binary, folder / "program",
                      {true, true, options.descriptor_limit, true});
   WebProgram bystander(options.binary, folder / "bystander", {false, false, 0, true});
@@ -308,7 +308,7 @@ void attack_phases(const Options& options, const std::filesystem::path& folder) 
 }
 
 // The program's end by `key` or `signal`, with or without hostile clients open.
-void end_run(const Options& options, const std::filesystem::path& folder, const std::string& how,
+void end_run(const WebAttackOptions& options, const std::filesystem::path& folder, const std::string& how,
              int signal, bool hostile) {
   WebProgram program(options.binary, folder, {true, true, options.descriptor_limit, true});
   check(program.started(), "the program did not start");
@@ -326,7 +326,7 @@ void end_run(const Options& options, const std::filesystem::path& folder, const 
     wait_seconds(1.0);
   }
   const SessionEnd end = program.session().end_by("x", signal);
-  const std::vector<PortWrite> writes = program.port_writes();
+  const std::vector<LoggedPortWrite> writes = program.port_writes();
   const bool port_at_rest = writes.size() >= 3 && writes[writes.size() - 3].kind == 'D' &&
                             writes[writes.size() - 3].value == 0x00 &&
                             writes[writes.size() - 2].kind == 'R' && writes.back().kind == 'X';
@@ -354,7 +354,7 @@ void end_run(const Options& options, const std::filesystem::path& folder, const 
 
 int main(int argc, char** argv) {
   using namespace sb::bench;
-  Options options;
+  WebAttackOptions options;
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: sb-bench-web-attacks --binary PATH [--seconds S] [--idle N] [--slow N]\n"

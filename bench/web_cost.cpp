@@ -32,13 +32,13 @@
 namespace sb::bench {
 namespace {
 
-struct Options {
+struct WebCostOptions {
   std::string binary;
   double seconds = 30;
   int viewers = 200;
 };
 
-bool parse(int argc, char** argv, Options& options) {
+bool parse(int argc, char** argv, WebCostOptions& options) {
   for (int arg = 1; arg + 1 < argc; arg += 2) {
     const std::string_view name = argv[arg];
     if (name == "--binary") {
@@ -108,7 +108,7 @@ double percentile(std::vector<double> values, double fraction) {
 
 int main(int argc, char** argv) {
   using namespace sb::bench;
-  Options options;
+  WebCostOptions options;
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr, "usage: sb-bench-web-cost --binary PATH [--seconds S] [--viewers N]\n");
     return 2;

@@ -99,14 +99,14 @@ int WebProgram::match_file_ended() const {
   return -1;
 }
 
-std::vector<PortWrite> WebProgram::port_writes() const {
-  std::vector<PortWrite> writes;
+std::vector<LoggedPortWrite> WebProgram::port_writes() const {
+  std::vector<LoggedPortWrite> writes;
   std::ifstream log(port_log_);
   std::string line;
   while (std::getline(log, line)) {
     std::istringstream fields(line);
     uint64_t ns = 0;
-    PortWrite write;
+    LoggedPortWrite write;
     std::string value;
     if (!(fields >> ns >> write.kind)) continue;
     if (fields >> value) write.value = std::stoi(value, nullptr, 16);

@@ -20,7 +20,7 @@
 
 namespace sb::bench {
 
-struct PortWrite {
+struct LoggedPortWrite {
   char kind = 0;  // 'D' data, 'C' control, 'R' release, 'X' close
   int value = -1;
 };
@@ -52,7 +52,7 @@ class WebProgram {
   // The match file's "ended" line: 1 after "x", 0 while resumable; -1 when unreadable.
   int match_file_ended() const;
   // The port's writes as logged, in order.
-  std::vector<PortWrite> port_writes() const;
+  std::vector<LoggedPortWrite> port_writes() const;
 
  private:
   std::string port_log_;

@@ -32,7 +32,7 @@ ProgramExit run_program(const std::string& program, const std::string& arguments
   return outcome;
 }
 
-struct Refusal {
+struct CommandLineRefusal {
   const char* arguments;
   const char* message_part;  // what the message on standard error says
 };
@@ -52,7 +52,7 @@ TEST_P(CommandLine, HelpAndVersionExitZero) {
 
 TEST_P(CommandLine, RefusesWithExitTwoAndWritesNothing) {
   const std::string program = GetParam();
-  const Refusal refusals[] = {
+  const CommandLineRefusal refusals[] = {
       {"--frobnicate", "unknown option '--frobnicate'"},
       {"extra", "unknown option 'extra'"},
       {"--port lpt1", "unknown port \"lpt1\""},
@@ -60,7 +60,7 @@ TEST_P(CommandLine, RefusesWithExitTwoAndWritesNothing) {
       {"--web nowhere", "--web needs ADDRESS:PORT"},
       {"--port ppdev:/dev/sb-no-such-port", "/dev/sb-no-such-port"},
   };
-  for (const Refusal& refusal : refusals) {
+  for (const CommandLineRefusal& refusal : refusals) {
     const ProgramExit outcome = run_program(program, refusal.arguments);
     EXPECT_EQ(outcome.status, 2) << refusal.arguments;
     EXPECT_NE(outcome.err.find(refusal.message_part), std::string::npos)

@@ -144,7 +144,7 @@ TEST(MatchFileFaults, AFullDiskIsShownWhileItLastsAndTheGoodRecordIsKept) {
   EXPECT_EQ(field(*kept, "home_score"), 3);
 }
 
-struct RefusedCase {
+struct RefusedMatchFileCase {
   const char* what;
   void (*make)(const std::string& file);
   const char* message;
@@ -153,7 +153,7 @@ struct RefusedCase {
 // Something at the name that cannot be a match file to read: refused at once, before the console
 // is drawn, exit 2, the thing left as it was.
 TEST(MatchFileFaults, WhatCannotBeReadIsRefusedAndLeftAlone) {
-  const RefusedCase cases[] = {
+  const RefusedMatchFileCase cases[] = {
       {"a FIFO", [](const std::string& file) { ::mkfifo(file.c_str(), 0600); },
        "is a FIFO, not a regular file"},
       {"a match file the program may not read",
@@ -163,7 +163,7 @@ TEST(MatchFileFaults, WhatCannotBeReadIsRefusedAndLeftAlone) {
        },
        "Permission denied"},
   };
-  for (const RefusedCase& c : cases) {
+  for (const RefusedMatchFileCase& c : cases) {
     SCOPED_TRACE(c.what);
     Session session(80, 30);
     // The program runs as another user, which root, who reads everything, is not.

@@ -84,19 +84,19 @@ TEST_F(WebViewFixture, ARequestNotWholeByItsDeadlineIsCutHoweverSlowlyItComes) {
 // once that is full and closes.
 TEST_F(WebViewFixture, AHeadTooLargeIsRefusedWhileItArrives) {
   start();
-  struct Case {
+  struct AHeadTooLargeIsRefusedWhileItArrivesCase {
     const char* what;
     std::string head;
     std::string filler;
     int status;
   };
-  const Case cases[] = {
+  const AHeadTooLargeIsRefusedWhileItArrivesCase cases[] = {
       {"one endless header", "GET / HTTP/1.1\r\nHost: t\r\nX-Long: ", std::string(4096, 'a'), 431},
       {"endless small headers", "GET / HTTP/1.1\r\n", "X: y\r\n", 431},
       {"an endless request line", "GET /", std::string(4096, 'a'), 414},
   };
   constexpr uint64_t most = 64ull << 20;
-  for (const Case& c : cases) {
+  for (const AHeadTooLargeIsRefusedWhileItArrivesCase& c : cases) {
     const wire::Flood flood = wire::flood(view_->port(), c.head, c.filler, most);
     EXPECT_TRUE(flood.closed) << c.what;
     EXPECT_LT(flood.sent, most / 4) << c.what;

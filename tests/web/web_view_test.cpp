@@ -135,11 +135,11 @@ TEST_F(WebViewFixture, EachStreamCarriesEveryFrameUntilTheProgramEnds) {
 // An HTTP/1.0 client cannot read chunks: its stream is the body up to the connection's close.
 TEST_F(WebViewFixture, StreamsComeInChunksToHttp11AndUntilTheCloseToHttp10) {
   start();
-  struct Case {
+  struct StreamsComeInChunksToHttp11AndUntilTheCloseToHttp10Case {
     const char* version;
     bool chunked;
   };
-  const Case cases[] = {{"HTTP/1.1", true}, {"HTTP/1.0", false}};
+  const StreamsComeInChunksToHttp11AndUntilTheCloseToHttp10Case cases[] = {{"HTTP/1.1", true}, {"HTTP/1.0", false}};
   std::atomic<bool> connected[2] = {};
   Stream received[2];
   std::vector<std::thread> readers;
