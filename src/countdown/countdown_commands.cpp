@@ -3,6 +3,14 @@
 #include "console/score_commands.h"
 
 namespace sb {
+namespace {
+
+// The points and fouls, for the points and foul commands.
+ScoreFields score_fields(CountdownState& state) {
+  return {state.home_score, state.guest_score, state.home_fouls, state.guest_fouls};
+}
+
+}  // namespace
 
 bool start_stop(CountdownState& state) {
   const bool refused = state.minutes == 0 && state.seconds == 0 && state.hundredths == 0;

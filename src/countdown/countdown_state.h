@@ -47,10 +47,6 @@ inline constexpr uint8_t signal_code_start = 99;
 inline constexpr int16_t signal_length_ticks = 20;
 inline constexpr ScoreLimits countdown_score_limits{.max_score = 199, .max_fouls = 8};
 
-// The points and fouls, for the points and foul commands.
-inline ScoreFields score_fields(CountdownState& state) {
-  return {state.home_score, state.guest_score, state.home_fouls, state.guest_fouls};
-}
 
 // Every field to its start value: 20:00 with 100 hundredths, attack clock 30 s with 100, period
 // 1, signal code 99, everything else 0.

@@ -5,6 +5,11 @@
 namespace sb {
 namespace {
 
+// The points and fouls, for the points and foul commands.
+ScoreFields score_fields(CountupState& state) {
+  return {state.home_score, state.guest_score, state.home_fouls, state.guest_fouls};
+}
+
 constexpr int16_t short_limit_minutes = 20;
 constexpr int16_t long_limit_minutes = 30;
 

@@ -37,10 +37,6 @@ struct CountupState {
 inline constexpr int16_t hundredths_start_value = 100;
 inline constexpr ScoreLimits countup_score_limits{.max_score = 99, .max_fouls = 6};
 
-// The points and fouls, for the points and foul commands.
-inline ScoreFields score_fields(CountupState& state) {
-  return {state.home_score, state.guest_score, state.home_fouls, state.guest_fouls};
-}
 
 // The start values: 0:00 of half 1, the edition's limit, the accumulator at 100, the horn enabled
 // where the edition has the switch; every other field 0.
