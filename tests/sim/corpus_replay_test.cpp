@@ -1,5 +1,7 @@
-// The recorded corpus, replayed through the built scoreboard-sim: every entry's standard output,
-// standard error and exit status must be the recorded ones, byte for byte.
+// The recorded corpus, replayed through the simulator as scoreboard-sim runs it: every entry's
+// trace, messages and exit status must be the recorded ones, byte for byte. In process, so that
+// the sanitizer builds pay no process start per entry; the tool's own options and files are
+// scoreboard_sim_test's.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -10,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tool_runner.h"
+#include "programs/catalogue.h"
+#include "simulator.h"
+#include "text_streams.h"
 
 namespace sb::testing {
 namespace {
@@ -20,10 +24,13 @@ const std::string corpus_folder = CORPUS_DIR;
 struct CorpusEntry {
   std::string name;
   int status = 0;
-  std::vector<std::string> arguments;  // the options, then the program
+  std::string program;
+  SimulatorOptions options;
 };
 
 void PrintTo(const CorpusEntry& entry, std::ostream* out) { *out << entry.name; }
+
+std::string read_plain(const std::string& path);
 
 std::vector<CorpusEntry> corpus_entries() {
   std::vector<CorpusEntry> entries;
@@ -32,10 +39,10 @@ std::vector<CorpusEntry> corpus_entries() {
     if (line.empty() || line.front() == '#') continue;
     std::istringstream words(line);
     CorpusEntry entry;
-    std::string program;
-    words >> entry.name >> entry.status >> program;
-    for (std::string option; words >> option;) entry.arguments.push_back(option);
-    entry.arguments.push_back(program);
+    words >> entry.name >> entry.status >> entry.program;
+    for (std::string option; words >> option;) {
+      if (option == "--no-port") entry.options.show_port = false;
+    }
     entries.push_back(entry);
   }
   return entries;
@@ -94,12 +101,15 @@ class CorpusReplay : public ::testing::TestWithParam<CorpusEntry> {};
 
 TEST_P(CorpusReplay, GivesTheRecordedTraceByteForByte) {
   const CorpusEntry& entry = GetParam();
-  std::vector<std::string> arguments = entry.arguments;
-  arguments.push_back(corpus_folder + "/" + entry.name + ".script");
-  const ToolRun run = run_scoreboard_sim(arguments);
-  EXPECT_EQ(run.status, entry.status);
-  EXPECT_EQ(first_difference(expected_trace(entry.name), run.out), "");
-  EXPECT_EQ(first_difference(expected_errors(entry.name), run.err), "");
+  const ProgramInfo* program = find_program(entry.program.c_str());
+  ASSERT_NE(program, nullptr) << entry.program;
+  Simulator simulator(*program, entry.options);
+  MemoryLines script(read_plain(corpus_folder + "/" + entry.name + ".script"));
+  StringSink trace;
+  StringSink errors;
+  EXPECT_EQ(simulator.run(script, trace, errors), entry.status);
+  EXPECT_EQ(first_difference(expected_trace(entry.name), trace.text()), "");
+  EXPECT_EQ(first_difference(expected_errors(entry.name), errors.text()), "");
 }
 
 std::string entry_test_name(const ::testing::TestParamInfo<CorpusEntry>& info) {
