@@ -52,15 +52,21 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{words({"--port=io:0x378", "--speaker=none"}), "io:0x378", "none", false, "", "",
                  0},
         Accepted{words({"--show-board", "--speaker", "bell"}), "virtual", "bell", true, "", "", 0},
+        // The last of a repeated option counts.
+        Accepted{words({"--port", "io:0x278", "--port", "virtual"}), "virtual", "auto", false, "",
+                 "", 0}));
+
+#if SB_HAS_WEB_VIEW && SB_HAS_RESUME
+INSTANTIATE_TEST_SUITE_P(
+    FeatureOptions, AcceptedCommandLine,
+    testing::Values(
         Accepted{words({"--resume", "match.sb", "--web", "127.0.0.1:8080"}), "virtual", "auto",
                  false, "match.sb", "127.0.0.1", 8080},
         Accepted{words({"--web=[::1]:65535"}), "virtual", "auto", false, "", "::1", 65535},
         // Without an address the view stays on the loopback.
         Accepted{words({"--web", "8080"}), "virtual", "auto", false, "", "127.0.0.1", 8080},
-        Accepted{words({"--web=:8081"}), "virtual", "auto", false, "", "127.0.0.1", 8081},
-        // The last of a repeated option counts.
-        Accepted{words({"--port", "io:0x278", "--port", "virtual"}), "virtual", "auto", false, "",
-                 "", 0}));
+        Accepted{words({"--web=:8081"}), "virtual", "auto", false, "", "127.0.0.1", 8081}));
+#endif
 
 struct Refused {
   std::vector<std::string_view> args;
@@ -112,12 +118,37 @@ TEST(HostCommandLine, HoldsTheProcessorsAwakeOnlyWhenAsked) {
   EXPECT_EQ(parse_host_options(words({"--hold-cpu-latency=1"})).action, HostAction::refuse);
 }
 
-TEST(HostCommandLine, UsageNamesTheProgramAndEveryOption) {
+TEST(HostCommandLine, UsageNamesTheProgramAndEveryOptionOfTheBuild) {
   const std::string usage = host_usage("countup-console", "count-up clock");
   for (const char* part : {"Usage: countup-console", "count-up clock", "--port", "--speaker",
-                           "--show-board", "--hold-cpu-latency", "--resume", "--web", "--help",
-                           "--version"}) {
+                           "--show-board", "--hold-cpu-latency", "--help", "--version"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(usage.find("--resume") != std::string::npos, SB_HAS_RESUME == 1);
+  EXPECT_EQ(usage.find("--web") != std::string::npos, SB_HAS_WEB_VIEW == 1);
+  EXPECT_EQ(usage.find("--feed") != std::string::npos, SB_HAS_FEED == 1);
+}
+
+// An option of a feature built out is refused for what it is, not as a bad value.
+TEST(HostCommandLine, AnOptionOfAFeatureBuiltOutIsRefused) {
+  struct Feature {
+    bool built;
+    std::vector<std::string_view> args;
+    const char* refusal;
+  };
+  const Feature features[] = {
+      {SB_HAS_RESUME == 1, words({"--resume", "m"}), "this build has no match file"},
+      {SB_HAS_WEB_VIEW == 1, words({"--web", "8080"}), "this build has no web view"},
+      {SB_HAS_FEED == 1, words({"--log", "events"}), "this build has no match feed"},
+  };
+  for (const Feature& feature : features) {
+    const ParsedCommandLine parsed = parse_host_options(feature.args);
+    if (feature.built) {
+      EXPECT_EQ(parsed.action, HostAction::run) << feature.args.front() << ": " << parsed.failure;
+    } else {
+      EXPECT_EQ(parsed.action, HostAction::refuse) << feature.args.front();
+      EXPECT_NE(parsed.failure.find(feature.refusal), std::string::npos) << parsed.failure;
+    }
   }
 }
 

@@ -57,7 +57,11 @@ TEST_P(CommandLine, RefusesWithExitTwoAndWritesNothing) {
       {"extra", "unknown option 'extra'"},
       {"--port lpt1", "unknown port \"lpt1\""},
       {"--speaker loud", "unknown speaker \"loud\""},
+#if SB_HAS_WEB_VIEW
       {"--web nowhere", "--web needs ADDRESS:PORT"},
+#else
+      {"--web 8080", "this build has no web view"},
+#endif
       {"--port ppdev:/dev/sb-no-such-port", "/dev/sb-no-such-port"},
   };
   for (const CommandLineRefusal& refusal : refusals) {
