@@ -16,9 +16,9 @@ namespace sb::bench {
 
 // How a program ended, as its terminal's user would see it.
 struct SessionEnd {
-  double seconds = 0;       // from the key or the signal until the process had ended
-  int status = -1;          // the exit status, 128 + the signal for an end by signal
-  bool ended = false;       // within the time allowed (else it was killed)
+  double seconds = 0;           // from the key or the signal until the process had ended
+  int status = -1;              // the exit status, 128 + the signal for an end by signal
+  bool ended = false;           // within the time allowed (else it was killed)
   bool modes_restored = false;  // the terminal is back in line mode with echo
 };
 

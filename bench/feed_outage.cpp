@@ -27,14 +27,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "broker_fixture.h"
 #include "figures.h"
@@ -70,12 +69,18 @@ bool parse(int argc, char** argv, FeedOutageOptions& options) {
     }
     if (arg + 1 >= argc) return false;
     const char* value = argv[++arg];
-    if (name == "--binary") options.binary = value;
-    else if (name == "--before") options.before = std::atof(value);
-    else if (name == "--outage") options.outage = std::atof(value);
-    else if (name == "--after") options.after = std::atof(value);
-    else if (name == "--max-gap-ms") options.max_gap_ms = std::atof(value);
-    else return false;
+    if (name == "--binary")
+      options.binary = value;
+    else if (name == "--before")
+      options.before = std::atof(value);
+    else if (name == "--outage")
+      options.outage = std::atof(value);
+    else if (name == "--after")
+      options.after = std::atof(value);
+    else if (name == "--max-gap-ms")
+      options.max_gap_ms = std::atof(value);
+    else
+      return false;
   }
   return !options.binary.empty() && options.before >= 1 && options.outage > 0 &&
          options.after >= 1 && options.max_gap_ms > 0;
@@ -88,8 +93,8 @@ struct OutageCourt {
   std::unique_ptr<ConsoleSession> session;
   int presses = 0;
 
-  OutageCourt(const FeedOutageOptions& options, const std::string& port_log, const std::string& feed,
-        const std::string& match_log) {
+  OutageCourt(const FeedOutageOptions& options, const std::string& port_log,
+              const std::string& feed, const std::string& match_log) {
     std::vector<std::string> args;
     if (!feed.empty()) args = {"--feed", feed, "--log", match_log};
     session = start_port_logged_console(options.binary, args, port_log);
@@ -129,10 +134,10 @@ struct RunFigures {
 RunFigures figures_of(const std::string& port_log, uint64_t from_ns, const Timeline& timeline) {
   const double period_ns = tick_period_us * 1000.0;
   const auto timing = [&](uint64_t begin, uint64_t end) {
-    return tick_timing_of(tick_starts_from_port_log(port_log, from_ns + begin, from_ns + end,
-                                                    quiet_between_frames_ns,
-                                                    static_cast<uint64_t>(period_ns / 2)),
-                          period_ns);
+    return tick_timing_of(
+        tick_starts_from_port_log(port_log, from_ns + begin, from_ns + end, quiet_between_frames_ns,
+                                  static_cast<uint64_t>(period_ns / 2)),
+        period_ns);
   };
   return {timing(0, timeline.end_ns), timing(timeline.outage_from_ns, timeline.outage_to_ns)};
 }
@@ -187,8 +192,8 @@ OutageResult outage_run(const FeedOutageOptions& options, const std::filesystem:
   const std::string port_log = (work / "outage-port.log").string();
   const std::filesystem::path match_log = work / "outage-match.log";
   OutageCourt court(options, port_log,
-              "mqtt://127.0.0.1:" + std::to_string(broker.port()) + "/" + prefix,
-              match_log.string());
+                    "mqtt://127.0.0.1:" + std::to_string(broker.port()) + "/" + prefix,
+                    match_log.string());
   std::set<uint64_t> seqs;
 
   const uint64_t from = monotonic_now_ns();
@@ -209,7 +214,8 @@ OutageResult outage_run(const FeedOutageOptions& options, const std::filesystem:
   subscriber = std::make_unique<test::Subscriber>(broker.port(), topics);
   const bool back = subscriber->wait_for(
       [](const test::Received& m) {
-        return m.topic.ends_with("/status") && m.payload.find("\"online\":true") != std::string::npos;
+        return m.topic.ends_with("/status") &&
+               m.payload.find("\"online\":true") != std::string::npos;
       },
       30s);
   if (back) {
@@ -224,7 +230,9 @@ OutageResult outage_run(const FeedOutageOptions& options, const std::filesystem:
 
   court.session->finish();
   subscriber->wait_for(
-      [](const test::Received& m) { return m.payload.find("\"ended\":true,\"events") != std::string::npos; },
+      [](const test::Received& m) {
+        return m.payload.find("\"ended\":true,\"events") != std::string::npos;
+      },
       3s);
   add_received(subscriber->messages(), seqs);
   for (const test::Received& message : subscriber->messages()) {
@@ -267,8 +275,10 @@ RunFigures comparison_run(const FeedOutageOptions& options, const std::filesyste
 void print_timing(const std::string& name, const TickTiming& timing) {
   print_figure(name + ".ticks_seen", static_cast<double>(timing.ticks_seen), "ticks");
   print_figure(name + ".ticks_due", static_cast<double>(timing.ticks_due), "ticks");
-  print_figure(name + ".lateness_median", static_cast<double>(timing.lateness_us.percentile(0.5)), "us");
-  print_figure(name + ".lateness_p99", static_cast<double>(timing.lateness_us.percentile(0.99)), "us");
+  print_figure(name + ".lateness_median", static_cast<double>(timing.lateness_us.percentile(0.5)),
+               "us");
+  print_figure(name + ".lateness_p99", static_cast<double>(timing.lateness_us.percentile(0.99)),
+               "us");
   print_figure(name + ".lateness_max", static_cast<double>(timing.lateness_us.max()), "us");
   print_figure(name + ".longest_gap", static_cast<double>(timing.longest_gap_ns) / 1e6, "ms");
 }
@@ -305,7 +315,8 @@ int main(int argc, char** argv) {
   print_figure("feed_outage.back_after_restart", outage.back_after_restart_s.value_or(-1), "s");
   print_figure("feed_outage.state_right_after_reconnect", outage.state_right ? 1 : 0, "yes");
   print_figure("feed_outage.events_posted", static_cast<double>(outage.events.posted), "events");
-  print_figure("feed_outage.events_received", static_cast<double>(outage.events.received), "events");
+  print_figure("feed_outage.events_received", static_cast<double>(outage.events.received),
+               "events");
   print_figure("feed_outage.events_dropped", static_cast<double>(outage.events.dropped), "events");
   print_run("with_outage", outage.figures);
   if (!options.outage_only && timeline.end_ns > 0) {

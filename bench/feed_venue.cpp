@@ -46,24 +46,31 @@ bool parse(int argc, char** argv, FeedVenueOptions& options) {
   for (int arg = 1; arg + 1 < argc; arg += 2) {
     const std::string_view name = argv[arg];
     const char* value = argv[arg + 1];
-    if (name == "--binary") options.binary = value;
-    else if (name == "--courts") options.courts = std::atoi(value);
-    else if (name == "--readers") options.readers = std::atoi(value);
-    else if (name == "--seconds") options.seconds = std::atof(value);
-    else if (name == "--presses") options.presses = std::atoi(value);
-    else return false;
+    if (name == "--binary")
+      options.binary = value;
+    else if (name == "--courts")
+      options.courts = std::atoi(value);
+    else if (name == "--readers")
+      options.readers = std::atoi(value);
+    else if (name == "--seconds")
+      options.seconds = std::atof(value);
+    else if (name == "--presses")
+      options.presses = std::atoi(value);
+    else
+      return false;
   }
   return argc % 2 == 1 && !options.binary.empty() && options.courts > 0 && options.seconds > 0;
 }
 
-std::unique_ptr<ConsoleSession> start_court(const FeedVenueOptions& options, const std::string& port_log,
-                                            const std::string& feed) {
+std::unique_ptr<ConsoleSession> start_court(const FeedVenueOptions& options,
+                                            const std::string& port_log, const std::string& feed) {
   std::vector<std::string> args;
   if (!feed.empty()) args = {"--feed", feed};
   return start_port_logged_console(options.binary, args, port_log);
 }
 
-void key_to_subscriber(const FeedVenueOptions& options, test::Broker& broker, const std::filesystem::path& work) {
+void key_to_subscriber(const FeedVenueOptions& options, test::Broker& broker,
+                       const std::filesystem::path& work) {
   const std::string feed = "mqtt://127.0.0.1:" + std::to_string(broker.port()) + "/venue/key";
   test::Subscriber reader(broker.port(), "venue/key/state");
   auto court = start_court(options, (work / "key-port.log").string(), feed);
@@ -79,21 +86,27 @@ void key_to_subscriber(const FeedVenueOptions& options, test::Broker& broker, co
     const std::string wanted = "\"home_score\":" + std::to_string(press % 100) + ",";
     const auto sent = std::chrono::steady_clock::now();
     court->type("\033OP");
-    if (reader.wait_for([&](const test::Received& m) { return m.payload.find(wanted) != std::string::npos; }, 2s)) {
+    if (reader.wait_for(
+            [&](const test::Received& m) { return m.payload.find(wanted) != std::string::npos; },
+            2s)) {
       latency_us.add(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-          std::chrono::steady_clock::now() - sent).count()));
+                                               std::chrono::steady_clock::now() - sent)
+                                               .count()));
     } else {
       ++missed;
     }
   }
   court->finish();
-  print_figure("feed.key_to_subscriber_p50", static_cast<double>(latency_us.percentile(0.5)) / 1000, "ms");
-  print_figure("feed.key_to_subscriber_p99", static_cast<double>(latency_us.percentile(0.99)) / 1000, "ms");
+  print_figure("feed.key_to_subscriber_p50", static_cast<double>(latency_us.percentile(0.5)) / 1000,
+               "ms");
+  print_figure("feed.key_to_subscriber_p99",
+               static_cast<double>(latency_us.percentile(0.99)) / 1000, "ms");
   print_figure("feed.key_to_subscriber_max", static_cast<double>(latency_us.max()) / 1000, "ms");
   print_figure("feed.key_to_subscriber_missed", missed, "presses");
 }
 
-void venue(const FeedVenueOptions& options, test::Broker& broker, const std::filesystem::path& work, bool with_feed) {
+void venue(const FeedVenueOptions& options, test::Broker& broker, const std::filesystem::path& work,
+           bool with_feed) {
   const std::string label = with_feed ? "feed.venue." : "feed.venue_without_feed.";
   std::vector<std::unique_ptr<test::Subscriber>> readers;
   if (with_feed) {
@@ -136,9 +149,10 @@ void venue(const FeedVenueOptions& options, test::Broker& broker, const std::fil
   uint64_t longest_gap = 0;
   const double period_ns = tick_period_us * 1000.0;
   for (const std::string& log : logs) {
-    const TickTiming timing = tick_timing_of(
-        tick_starts_from_port_log(log, from, to, quiet_between_frames_ns, static_cast<uint64_t>(period_ns / 2)),
-        period_ns);
+    const TickTiming timing =
+        tick_timing_of(tick_starts_from_port_log(log, from, to, quiet_between_frames_ns,
+                                                 static_cast<uint64_t>(period_ns / 2)),
+                       period_ns);
     lateness.add(timing.lateness_us.percentile(0.99));
     seen += timing.ticks_seen;
     due += timing.ticks_due;
@@ -146,7 +160,8 @@ void venue(const FeedVenueOptions& options, test::Broker& broker, const std::fil
   }
   print_figure(label + "courts", options.courts, "programs");
   print_figure(label + "readers", with_feed ? options.readers : 0, "subscribers");
-  print_figure(label + "tick_lateness_p99_median_court", static_cast<double>(lateness.percentile(0.5)), "us");
+  print_figure(label + "tick_lateness_p99_median_court",
+               static_cast<double>(lateness.percentile(0.5)), "us");
   print_figure(label + "tick_lateness_p99_worst_court", static_cast<double>(lateness.max()), "us");
   print_figure(label + "longest_tick_gap", static_cast<double>(longest_gap) / 1e6, "ms");
   print_figure(label + "ticks_seen", static_cast<double>(seen), "ticks");
@@ -163,8 +178,9 @@ int main(int argc, char** argv) {
   using namespace sb::bench;
   FeedVenueOptions options;
   if (!parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: sb-bench-feed-venue --binary PATH [--courts N] [--readers R] "
-                         "[--seconds S] [--presses P]\n");
+    std::fprintf(stderr,
+                 "usage: sb-bench-feed-venue --binary PATH [--courts N] [--readers R] "
+                 "[--seconds S] [--presses P]\n");
     return 2;
   }
   char folder[] = "/tmp/sb-feed-venue-XXXXXX";

@@ -26,7 +26,8 @@ std::vector<int> json_numbers(const std::string& text, const std::string& key) {
 
 uint64_t json_number(const std::string& text, const std::string& key) {
   const std::size_t at = text.find("\"" + key + "\":");
-  return at == std::string::npos ? 0 : std::strtoull(text.c_str() + at + key.size() + 3, nullptr, 10);
+  return at == std::string::npos ? 0
+                                 : std::strtoull(text.c_str() + at + key.size() + 3, nullptr, 10);
 }
 
 }  // namespace

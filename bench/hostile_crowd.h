@@ -16,7 +16,7 @@ struct CrowdPlan {
   uint16_t port = 0;
   int idle = 0;
   int slow = 0;
-  int addresses = 1;                           // spread over 127.0.<net>.1 .. <addresses>
+  int addresses = 1;  // spread over 127.0.<net>.1 .. <addresses>
   int net = 2;
   std::chrono::milliseconds slow_interval{1000};  // between two bytes of a slow connection
 };

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     if (name == "--web-port") web_port = std::atoi(argv[arg + 1]);
   }
   if (binary.empty() || presses <= 0) {
-    std::fprintf(stderr, "usage: sb-bench-key-to-board --binary PATH [--presses N] [--web-port P]\n");
+    std::fprintf(stderr,
+                 "usage: sb-bench-key-to-board --binary PATH [--presses N] [--web-port P]\n");
     return 2;
   }
   const std::string address = "127.0.0.1:" + std::to_string(web_port);
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
   if (latencies_ms.empty()) return 1;
   std::sort(latencies_ms.begin(), latencies_ms.end());
   const auto at = [&](double fraction) {
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(latencies_ms.size() - 1));
+    const auto index =
+        static_cast<std::size_t>(fraction * static_cast<double>(latencies_ms.size() - 1));
     return latencies_ms[index];
   };
   print_figure("key_to_board_presses", static_cast<double>(latencies_ms.size()), "presses");

@@ -88,10 +88,9 @@ int main(int argc, char** argv) {
   }
 
   KeyQueue keys;
-  LinuxPlatform platform(nullptr,
-                         VirtualBoardConfig{info->board.positions,
-                                            info->board.inputs == BoardInputs::keypad},
-                         nullptr, keys);
+  LinuxPlatform platform(
+      nullptr, VirtualBoardConfig{info->board.positions, info->board.inputs == BoardInputs::keypad},
+      nullptr, keys);
   ProgramStore store;
   Program& program = info->bind(store, platform);
   const ClockReader clock(program.match_record());

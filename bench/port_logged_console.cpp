@@ -12,7 +12,8 @@ std::unique_ptr<ConsoleSession> start_port_logged_console(const std::string& bin
   setenv("LD_PRELOAD", SB_FAKE_PARPORT_LIBRARY, 1);
   setenv("SB_FAKE_PARPORT", fake_port_path, 1);
   setenv("SB_FAKE_PARPORT_LOG", port_log.c_str(), 1);
-  args.insert(args.begin(), {"--speaker", "none", "--port", std::string("ppdev:") + fake_port_path});
+  args.insert(args.begin(),
+              {"--speaker", "none", "--port", std::string("ppdev:") + fake_port_path});
   auto session = std::make_unique<ConsoleSession>(binary, args, 25, 80);
   for (const char* name : {"LD_PRELOAD", "SB_FAKE_PARPORT", "SB_FAKE_PARPORT_LOG"}) unsetenv(name);
   return session;

@@ -13,8 +13,8 @@
 namespace sb::bench {
 
 struct ThreadUse {
-  std::string name;              // the thread's name (comm)
-  double cpu_seconds = 0;        // user + system
+  std::string name;                 // the thread's name (comm)
+  double cpu_seconds = 0;           // user + system
   uint64_t voluntary_switches = 0;  // each a sleep that ended in a wake-up
 };
 

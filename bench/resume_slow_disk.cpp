@@ -92,7 +92,8 @@ void count_disk_calls(const std::filesystem::path& log_path, uint64_t from_ns, u
   }
 }
 
-RunResult run_once(const SlowDiskOptions& options, const std::filesystem::path& folder, bool resume) {
+RunResult run_once(const SlowDiskOptions& options, const std::filesystem::path& folder,
+                   bool resume) {
   const std::filesystem::path disk = folder / "disk";
   std::filesystem::create_directories(disk);
   const std::string port_log = (folder / "port.log").string();

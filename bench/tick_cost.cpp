@@ -53,7 +53,8 @@ class FigureReporter final : public benchmark::BenchmarkReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.iterations == 0) continue;
-      const double seconds_per_tick = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+      const double seconds_per_tick =
+          run.cpu_accumulated_time / static_cast<double>(run.iterations);
       const std::string name = run.benchmark_name();
       print_figure("tick_cpu." + name, seconds_per_tick * 1e6, "us");
       print_figure("tick_cpu_share." + name, seconds_per_tick / tick_period_seconds * 100,

@@ -152,7 +152,8 @@ CyclictestRun run_cyclictest(double seconds, int priority) {
 
 void print_lateness(const std::string& prefix, const std::string& label,
                     const LatenessHistogram& lateness) {
-  print_figure(prefix + "_late_median." + label, static_cast<double>(lateness.percentile(0.5)), "us");
+  print_figure(prefix + "_late_median." + label, static_cast<double>(lateness.percentile(0.5)),
+               "us");
   print_figure(prefix + "_late_p99." + label, static_cast<double>(lateness.percentile(0.99)), "us");
   print_figure(prefix + "_late_p99.9." + label, static_cast<double>(lateness.percentile(0.999)),
                "us");

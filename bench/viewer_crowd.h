@@ -25,8 +25,8 @@ struct ViewerRecord {
   bool connected = false;      // the response's head came
   double first_frame_ms = -1;  // from the gate's opening to the first event
   uint64_t received = 0;
-  uint64_t missing = 0;        // ids skipped between two received events
-  bool lost = false;           // the stream ended before the viewer stopped reading
+  uint64_t missing = 0;  // ids skipped between two received events
+  bool lost = false;     // the stream ended before the viewer stopped reading
 };
 
 class ViewerCrowd {

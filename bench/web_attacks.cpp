@@ -308,8 +308,8 @@ void attack_phases(const WebAttackOptions& options, const std::filesystem::path&
 }
 
 // The program's end by `key` or `signal`, with or without hostile clients open.
-void end_run(const WebAttackOptions& options, const std::filesystem::path& folder, const std::string& how,
-             int signal, bool hostile) {
+void end_run(const WebAttackOptions& options, const std::filesystem::path& folder,
+             const std::string& how, int signal, bool hostile) {
   WebProgram program(options.binary, folder, {true, true, options.descriptor_limit, true});
   check(program.started(), "the program did not start");
   if (!program.started()) return;

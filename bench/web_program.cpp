@@ -61,9 +61,9 @@ WebProgram::WebProgram(const std::string& binary, const std::filesystem::path& f
   session_ = std::make_unique<ConsoleSession>(binary, args, 25, 80, options.descriptor_limit);
   for (const char* name : {"LD_PRELOAD", "SB_FAKE_PARPORT", "SB_FAKE_PARPORT_LOG"}) unsetenv(name);
   watcher_ = std::thread([this] {
-    struct stat seen{};
+    struct stat seen {};
     while (!stopping_) {
-      struct stat now{};
+      struct stat now {};
       if (stat(match_file_.c_str(), &now) == 0 &&
           (now.st_ino != seen.st_ino || now.st_mtim.tv_nsec != seen.st_mtim.tv_nsec ||
            now.st_mtim.tv_sec != seen.st_mtim.tv_sec)) {

@@ -15,12 +15,9 @@ struct GroupOf12 {
 // The 12-position board: position 1 the signal lamp, 2..5 the clock digits with the seconds
 // units nearest the port, 6 the period, 7..10 the points (tens first), 11 and 12 the fouls.
 constexpr GroupOf12 groups_of_12[] = {
-    {"home_points", "HAZAI", 0, {7, 8, 0, 0}},
-    {"clock", "ORA", 0, {5, 4, 3, 2}},
-    {"guest_points", "VENDEG", 0, {9, 10, 0, 0}},
-    {"home_fouls", "FAULT", 1, {11, 0, 0, 0}},
-    {"period", "FELIDO", 1, {6, 0, 0, 0}},
-    {"signal", "", 1, {1, 0, 0, 0}},
+    {"home_points", "HAZAI", 0, {7, 8, 0, 0}},    {"clock", "ORA", 0, {5, 4, 3, 2}},
+    {"guest_points", "VENDEG", 0, {9, 10, 0, 0}}, {"home_fouls", "FAULT", 1, {11, 0, 0, 0}},
+    {"period", "FELIDO", 1, {6, 0, 0, 0}},        {"signal", "", 1, {1, 0, 0, 0}},
     {"guest_fouls", "FAULT", 1, {12, 0, 0, 0}},
 };
 

@@ -1,7 +1,7 @@
 #include <string_view>
 
-#include "board/segments.h"
 #include "board/face_text.h"
+#include "board/segments.h"
 
 namespace sb {
 namespace {

@@ -2,8 +2,8 @@
 #include <array>
 
 #include "board/board_layout.h"
-#include "board/segments.h"
 #include "board/face_text.h"
+#include "board/segments.h"
 
 namespace sb {
 namespace {

@@ -48,7 +48,7 @@ class VirtualBoard {
 
   uint8_t positions_;
   bool has_keypad_;
-  uint8_t lines_ = 0;               // the data-port byte last seen
+  uint8_t lines_ = 0;  // the data-port byte last seen
   // One bit per stage; stage 0 is the nearest to the port.
   std::array<uint8_t, max_board_positions * 8> chain_{};
   std::array<uint8_t, max_board_positions> displayed_{};  // segment bytes, position 1 first

@@ -45,9 +45,7 @@ void CheckedRun::tick_after(uint32_t hundredths) {
   sim_.fire_tick();
 }
 
-bool CheckedRun::has_field(std::string_view name) {
-  return find_field(record(), name) != nullptr;
-}
+bool CheckedRun::has_field(std::string_view name) { return find_field(record(), name) != nullptr; }
 
 int32_t CheckedRun::field(std::string_view name) {
   const RecordView view = record();
@@ -82,8 +80,7 @@ void CheckedRun::check_tick(const std::vector<uint8_t>& writes) {
   }
   const uint64_t latched = sim_.board().latched_frames();
   if (latched != latched_before_ + 1) {
-    fail("the board latched " + std::to_string(latched - latched_before_) +
-         " frames in one tick");
+    fail("the board latched " + std::to_string(latched - latched_before_) + " frames in one tick");
   }
   latched_before_ = latched;
   check_fields();

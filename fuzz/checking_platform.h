@@ -64,7 +64,7 @@ class CheckingPlatform final : public Platform {
   static void watched_tick(void* self);
 
   Platform& inner_;
-  TickHandler program_handler_;  // the handler the program installed, run by watched_tick
+  TickHandler program_handler_;    // the handler the program installed, run by watched_tick
   TickHandler displaced_handler_;  // what the inner platform had before watched_tick
   bool watching_ = false;          // the inner platform runs watched_tick
   bool in_tick_ = false;

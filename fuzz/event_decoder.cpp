@@ -11,8 +11,9 @@ constexpr uint32_t hundredths_per_day = 24u * 60 * 60 * 100;
 
 // The keys the console editions bind, and a few they do not, so that short inputs reach the
 // commands and the dialogs often.
-constexpr std::array<uint8_t, 20> operator_keys = {
-    ' ', 13, 'p', 'm', 't', 'f', 'h', 'k', 'i', '0', '1', '2', '3', '5', '9', 'P', 'x', 'a', 0, 255};
+constexpr std::array<uint8_t, 20> operator_keys = {' ', 13,  'p', 'm', 't', 'f', 'h',
+                                                   'k', 'i', '0', '1', '2', '3', '5',
+                                                   '9', 'P', 'x', 'a', 0,   255};
 // Scan codes: F1 to F8, the arrows, and two without a binding.
 constexpr std::array<uint8_t, 12> scan_codes = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40,
                                                 0x41, 0x42, 0x4B, 0x4D, 0x43, 0x48};
@@ -46,18 +47,10 @@ void EventDecoder::ticks_at_timer_pace(CheckedRun& run, uint32_t count) {
 bool EventDecoder::apply_next(CheckedRun& run) {
   if (offset_ >= size_ || ticks_fired_ >= tick_budget_per_input) return false;
   switch (next_byte() % event_kinds) {
-    case any_key:
-      run.press(next_byte());
-      break;
-    case operator_key:
-      run.press(operator_keys[next_byte() % operator_keys.size()]);
-      break;
-    case extended_key:
-      run.press({0, scan_codes[next_byte() % scan_codes.size()]});
-      break;
-    case timer_ticks:
-      ticks_at_timer_pace(run, 1u + next_byte() % 64u);
-      break;
+    case any_key: run.press(next_byte()); break;
+    case operator_key: run.press(operator_keys[next_byte() % operator_keys.size()]); break;
+    case extended_key: run.press({0, scan_codes[next_byte() % scan_codes.size()]}); break;
+    case timer_ticks: ticks_at_timer_pace(run, 1u + next_byte() % 64u); break;
     case tick_after_step:
       run.tick_after(next_byte());
       ++ticks_fired_;
@@ -80,17 +73,10 @@ bool EventDecoder::apply_next(CheckedRun& run) {
       ++ticks_fired_;
       break;
     }
-    case status_byte:
-      run.set_status(next_byte());
-      break;
-    case keypad_byte:
-      run.set_keypad(next_byte());
-      break;
-    case buttons_value:
-      run.set_buttons(next_byte() % 16u);
-      break;
-    default:
-      break;
+    case status_byte: run.set_status(next_byte()); break;
+    case keypad_byte: run.set_keypad(next_byte()); break;
+    case buttons_value: run.set_buttons(next_byte() % 16u); break;
+    default: break;
   }
   return true;
 }

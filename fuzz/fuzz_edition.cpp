@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   sb::fuzz::CheckedRun run(*program);
   sb::fuzz::EventDecoder events(data, size);
-  const std::string fault = run.run([&](sb::fuzz::CheckedRun& checked) {
-    return events.apply_next(checked);
-  });
+  const std::string fault =
+      run.run([&](sb::fuzz::CheckedRun& checked) { return events.apply_next(checked); });
   if (!fault.empty()) {
     std::fprintf(stderr, "%s: %s\n", SB_FUZZ_PROGRAM, fault.c_str());
     std::abort();

@@ -40,7 +40,8 @@ void write_leave_sequence() {
 
 void on_crash(int signal) {
   // Each part is taken once: a second crash signal inside this handler skips what is done.
-  if (PortBackend* backend = port.exchange(nullptr)) backend->write_exit_values_at_crash(port_writes);
+  if (PortBackend* backend = port.exchange(nullptr))
+    backend->write_exit_values_at_crash(port_writes);
   if (terminal_known.exchange(false)) {
     write_leave_sequence();
     tcsetattr(STDIN_FILENO, TCSANOW, &terminal_modes);

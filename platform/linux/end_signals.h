@@ -20,8 +20,9 @@ inline constexpr int signal_exit_base = 128;
 
 class EndSignals {
  public:
-  // Blocks the ending signals in the calling thread and ignores the two above, so call it in main before any thread
-  // starts: every thread started later inherits the mask and the signals wait for this class.
+  // Blocks the ending signals in the calling thread and ignores the two above, so call it in main
+  // before any thread starts: every thread started later inherits the mask and the signals wait for
+  // this class.
   EndSignals();
   ~EndSignals();
   EndSignals(const EndSignals&) = delete;

@@ -137,7 +137,8 @@ class LinuxHost {
     }
     if (hardware_port_ != nullptr) {
       crash_restore::remember_port(*hardware_port_, exit_writes_of(program_.properties()));
-      notices_.watch("port", [this] { return describe_port_failures(options_.port.text, *port_failures_); });
+      notices_.watch(
+          "port", [this] { return describe_port_failures(options_.port.text, *port_failures_); });
     }
     // ---- Host features start here, before the terminal is taken. ----
     features_.start(context_);
@@ -276,15 +277,12 @@ int run_linux_host(const char* program_name, int argc, char** argv) {
     case HostAction::help:
       std::fputs(host_usage(info->name, info->summary).c_str(), stdout);
       return 0;
-    case HostAction::version:
-      std::printf("%s %s\n", info->name, SB_VERSION);
-      return 0;
+    case HostAction::version: std::printf("%s %s\n", info->name, SB_VERSION); return 0;
     case HostAction::refuse:
       std::fprintf(stderr, "%s: %s\n", info->name, parsed.failure.c_str());
       std::fputs(host_usage(info->name, info->summary).c_str(), stderr);
       return exit_usage;
-    case HostAction::run:
-      break;
+    case HostAction::run: break;
   }
   // Before any thread starts, so that every thread inherits the blocked signals.
   EndSignals signals;

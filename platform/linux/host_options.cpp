@@ -18,7 +18,8 @@ bool parse_number(std::string_view text, int base, uint32_t& value) {
 // The first option given whose feature this build does not have, in the words of a refusal.
 std::string built_out_option([[maybe_unused]] const HostOptions& options) {
 #if !SB_HAS_RESUME
-  if (options.resume_file) return "--resume: this build has no match file (built with SB_RESUME=OFF)";
+  if (options.resume_file)
+    return "--resume: this build has no match file (built with SB_RESUME=OFF)";
 #endif
 #if !SB_HAS_WEB_VIEW
   if (options.web) return "--web: this build has no web view (built with SB_WEB_VIEW=OFF)";
@@ -120,7 +121,7 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
       if (!parsed.options.feed) return refuse("--feed '" + std::string(*value) + "' " + error);
     } else if (name == "--feed-credentials" || name == "--feed-ca" || name == "--log") {
       if (value->empty()) return refuse(std::string(name) + " needs a file name");
-      std::optional<std::string>& file = name == "--log" ? parsed.options.log_file
+      std::optional<std::string>& file = name == "--log"       ? parsed.options.log_file
                                          : name == "--feed-ca" ? parsed.options.feed_ca
                                                                : parsed.options.feed_credentials;
       file = std::string(*value);
@@ -165,7 +166,8 @@ std::string host_usage(std::string_view program, std::string_view summary) {
 #endif
 #if SB_HAS_FEED
       "  --feed mqtt://HOST[:PORT]/PREFIX  publish the match to an MQTT broker (mqtts:// for TLS)\n"
-      "  --feed-credentials FILE   the broker account: lines \"username NAME\", \"password SECRET\";\n"
+      "  --feed-credentials FILE   the broker account: lines \"username NAME\", \"password "
+      "SECRET\";\n"
       "                            the file must be readable by its owner alone\n"
       "  --feed-ca FILE            the CA certificate that signed an mqtts:// broker's\n"
       "  --log FILE                append every match event to FILE, one JSON line each\n"

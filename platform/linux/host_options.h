@@ -20,9 +20,9 @@ struct WebAddress {
 };
 
 struct HostOptions {
-  PortChoice port;               // the virtual board unless --port names a hardware port
-  std::string speaker = "auto";  // "auto", "pcspkr", "alsa", "bell" or "none"
-  bool show_board = false;       // draw the board below the console even where it needs more rows
+  PortChoice port;                // the virtual board unless --port names a hardware port
+  std::string speaker = "auto";   // "auto", "pcspkr", "alsa", "bell" or "none"
+  bool show_board = false;        // draw the board below the console even where it needs more rows
   bool hold_cpu_latency = false;  // keep the processors out of deep sleep while the program runs
   std::optional<std::string> resume_file;
   std::optional<WebAddress> web;

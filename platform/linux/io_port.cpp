@@ -84,13 +84,12 @@ std::string access_failure(uint16_t base, int error) {
   switch (error) {
     case EPERM:
     case EACCES:
-      return what + "permission denied. Direct port I/O needs root (CAP_SYS_RAWIO), and a "
-                    "kernel in lockdown (Secure Boot) refuses it even to root. Run as root, or "
-                    "use ppdev:/dev/parport0, which needs only the lp group.";
-    case ENOSYS:
-      return what + "this machine has no x86 port I/O. Use ppdev:/dev/parport0.";
-    default:
-      return what + std::strerror(error) + ".";
+      return what +
+             "permission denied. Direct port I/O needs root (CAP_SYS_RAWIO), and a "
+             "kernel in lockdown (Secure Boot) refuses it even to root. Run as root, or "
+             "use ppdev:/dev/parport0, which needs only the lp group.";
+    case ENOSYS: return what + "this machine has no x86 port I/O. Use ppdev:/dev/parport0.";
+    default: return what + std::strerror(error) + ".";
   }
 }
 

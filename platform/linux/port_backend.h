@@ -7,7 +7,6 @@
 
 #include "outcome.h"
 #include "port_choice.h"
-
 #include "port_failures.h"
 
 namespace sb {

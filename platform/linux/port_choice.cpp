@@ -43,14 +43,16 @@ Outcome<PortChoice> parse_port_choice(std::string_view text) {
     const char* const end = digits.data() + digits.size();
     const auto [stop, error] = std::from_chars(digits.data(), end, value, radix);
     if (digits.empty() || error == std::errc::invalid_argument || stop != end) {
-      return refuse("", text, "the port base must be a number, hex as io:0x378 or decimal as "
-                              "io:888.");
+      return refuse("", text,
+                    "the port base must be a number, hex as io:0x378 or decimal as "
+                    "io:888.");
     }
     if (error == std::errc::result_out_of_range || value < lowest_io_base ||
         value > highest_io_base || value % 4 != 0) {
-      return refuse("", text, "not a plausible parallel port base. Give the port's base address, a "
-                              "multiple of 4 from 0x100 to 0xFFFC, such as io:0x378 (see "
-                              "/proc/ioports).");
+      return refuse("", text,
+                    "not a plausible parallel port base. Give the port's base address, a "
+                    "multiple of 4 from 0x100 to 0xFFFC, such as io:0x378 (see "
+                    "/proc/ioports).");
     }
     choice.kind = PortChoice::Kind::io;
     choice.io_base = static_cast<uint16_t>(value);

@@ -13,8 +13,8 @@ namespace sb {
 struct PortChoice {
   enum class Kind : uint8_t { virtual_board, ppdev, io };
   Kind kind = Kind::virtual_board;
-  std::string device;    // ppdev: the device's full path
-  uint16_t io_base = 0;  // io: the base of the port's registers
+  std::string device;            // ppdev: the device's full path
+  uint16_t io_base = 0;          // io: the base of the port's registers
   std::string text = "virtual";  // as the option gave it
 };
 

@@ -78,18 +78,20 @@ std::string open_failure(const std::string& path, int error) {
   const std::string what = "cannot open " + path + ": ";
   switch (error) {
     case ENOENT:
-      return what + "no such port. Load the driver with `sudo modprobe ppdev`, then list the "
-                    "ports with `ls /dev/parport*`.";
+      return what +
+             "no such port. Load the driver with `sudo modprobe ppdev`, then list the "
+             "ports with `ls /dev/parport*`.";
     case EACCES:
     case EPERM:
-      return what + "permission denied. Join the lp group with `sudo usermod -aG lp $USER`, "
-                    "then log out and in again.";
+      return what +
+             "permission denied. Join the lp group with `sudo usermod -aG lp $USER`, "
+             "then log out and in again.";
     case ENXIO:
     case ENODEV:
-      return what + "no parallel port behind this device. Load the PC port driver with "
-                    "`sudo modprobe parport_pc` and list the ports with `ls /dev/parport*`.";
-    default:
-      return what + std::strerror(error) + ".";
+      return what +
+             "no parallel port behind this device. Load the PC port driver with "
+             "`sudo modprobe parport_pc` and list the ports with `ls /dev/parport*`.";
+    default: return what + std::strerror(error) + ".";
   }
 }
 
@@ -102,7 +104,8 @@ std::string exclusive_failure(const std::string& path, int error) {
 
 std::string claim_failure(const std::string& path, int error) {
   if (error == ENXIO || error == EBUSY) {
-    return "cannot claim " + path + ": another driver or program holds the port, usually the "
+    return "cannot claim " + path +
+           ": another driver or program holds the port, usually the "
            "lp printer driver. Free it with `sudo rmmod lp` (or unbind lp from the port), or "
            "end the other program, then start again.";
   }

@@ -40,9 +40,7 @@ CellStyle style_of(uint8_t attribute, ColourDepth depth) {
   const int background = (attribute >> 4) & 0x07;
   CellStyle style;
   switch (depth) {
-    case ColourDepth::sixteen:
-      style.pair = pair_number(foreground, background, depth);
-      break;
+    case ColourDepth::sixteen: style.pair = pair_number(foreground, background, depth); break;
     case ColourDepth::eight:
       style.pair = pair_number(foreground & 7, background, depth);
       style.bold = (foreground & bright_bit) != 0;

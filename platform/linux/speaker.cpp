@@ -6,14 +6,13 @@
 #include "speaker_alsa.h"
 #include "speaker_bell.h"
 #include "speaker_choice.h"
-#include "speaker_none.h"
 #include "speaker_names.h"
+#include "speaker_none.h"
 #include "speaker_pcspkr.h"
 
 namespace sb {
 
-OpenedSpeaker choose_speaker(std::string_view choice,
-                                 std::span<const SpeakerBackend> backends) {
+OpenedSpeaker choose_speaker(std::string_view choice, std::span<const SpeakerBackend> backends) {
   if (choice == "auto") {
     std::string failures;
     for (const SpeakerBackend& backend : backends) {

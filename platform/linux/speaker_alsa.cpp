@@ -1,6 +1,8 @@
 #include "speaker_alsa.h"
 
 #include <alsa/asoundlib.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +12,6 @@
 #include <cstdint>
 #include <mutex>
 #include <numbers>
-#include <pthread.h>
-#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -135,8 +135,7 @@ class AlsaSpeaker final : public Speaker {
       lock.unlock();
       bool failed = false;
       while (written < target && !failed) {
-        const auto count =
-            static_cast<snd_pcm_uframes_t>(std::min(chunk_frames, target - written));
+        const auto count = static_cast<snd_pcm_uframes_t>(std::min(chunk_frames, target - written));
         for (snd_pcm_uframes_t i = 0; i < count; ++i) {
           samples_[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(phase)));
           phase = std::fmod(phase + step, 2.0 * std::numbers::pi);
@@ -204,7 +203,8 @@ int start_at_first_chunk(snd_pcm_t* pcm) {
   snd_pcm_sw_params_t* params = nullptr;
   snd_pcm_sw_params_alloca(&params);
   if (const int error = snd_pcm_sw_params_current(pcm, params); error < 0) return error;
-  if (const int error = snd_pcm_sw_params_set_start_threshold(pcm, params, chunk_frames); error < 0) {
+  if (const int error = snd_pcm_sw_params_set_start_threshold(pcm, params, chunk_frames);
+      error < 0) {
     return error;
   }
   return snd_pcm_sw_params(pcm, params);
@@ -219,8 +219,8 @@ OpenedSpeaker open_alsa_speaker(const std::string& device) {
   snd_pcm_t* pcm = nullptr;
   // Opened without blocking, so a card another program holds fails at once instead of hanging
   // the start; the writes afterwards block as usual.
-  if (const int error = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK,
-                                     SND_PCM_NONBLOCK);
+  if (const int error =
+          snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
       error < 0) {
     return OpenedSpeaker::failed(failure(device, "open", error));
   }

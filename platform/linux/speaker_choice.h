@@ -16,7 +16,6 @@ struct SpeakerBackend {
   bool tried_by_auto;
 };
 
-OpenedSpeaker choose_speaker(std::string_view choice,
-                                 std::span<const SpeakerBackend> backends);
+OpenedSpeaker choose_speaker(std::string_view choice, std::span<const SpeakerBackend> backends);
 
 }  // namespace sb

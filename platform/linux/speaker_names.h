@@ -9,7 +9,7 @@ namespace sb {
 
 // "auto" takes the first of pcspkr, alsa and bell that opens.
 inline constexpr std::array<std::string_view, 5> speaker_choices = {"auto", "pcspkr", "alsa",
-                                                                   "bell", "none"};
+                                                                    "bell", "none"};
 
 inline std::string unknown_speaker(std::string_view choice) {
   std::string message = "unknown speaker \"";

@@ -48,14 +48,13 @@ class PcspkrSpeaker final : public Speaker {
 std::string open_failure(const std::string& path, int error) {
   const std::string what = "cannot open the PC speaker " + path + ": ";
   switch (error) {
-    case ENOENT:
-      return what + "no such device. Load the driver with `sudo modprobe pcspkr`.";
+    case ENOENT: return what + "no such device. Load the driver with `sudo modprobe pcspkr`.";
     case EACCES:
     case EPERM:
-      return what + "permission denied. Join the input group with `sudo usermod -aG input "
-                    "$USER`, then log out and in again.";
-    default:
-      return what + std::strerror(error) + ".";
+      return what +
+             "permission denied. Join the input group with `sudo usermod -aG input "
+             "$USER`, then log out and in again.";
+    default: return what + std::strerror(error) + ".";
   }
 }
 

@@ -12,7 +12,6 @@ namespace sb {
 inline constexpr std::string_view pcspkr_device_path =
     "/dev/input/by-path/platform-pcspkr-event-spkr";
 
-OpenedSpeaker open_pcspkr_speaker(const std::string& device_path =
-                                          std::string(pcspkr_device_path));
+OpenedSpeaker open_pcspkr_speaker(const std::string& device_path = std::string(pcspkr_device_path));
 
 }  // namespace sb

@@ -18,7 +18,8 @@ std::string terminal_type_problem(const char* term) {
   int found = 0;
   // Loads the type's description without touching the terminal (no descriptor is given).
   if (setupterm(term, -1, &found) != OK) {
-    return quoted + (found == 0 ? " is unknown here" : " cannot be looked up: no terminal database") +
+    return quoted +
+           (found == 0 ? " is unknown here" : " cannot be looked up: no terminal database") +
            advice;
   }
   const char* move_cursor = tigetstr("cup");

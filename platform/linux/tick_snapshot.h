@@ -19,9 +19,9 @@ struct TickSnapshot {
   uint8_t positions = 0;        // board positions in use
   uint64_t latched_frames = 0;  // frames the board has latched so far
   std::array<uint8_t, snapshot_max_positions> displayed{};  // segment bytes, position 1 first
-  uint8_t field_count = 0;      // match record fields, in the order of the program's RecordView
+  uint8_t field_count = 0;  // match record fields, in the order of the program's RecordView
   std::array<int32_t, snapshot_max_fields> fields{};
-  bool ended = false;           // the program has ended; no further snapshot follows
+  bool ended = false;  // the program has ended; no further snapshot follows
 };
 
 class SnapshotChannel {

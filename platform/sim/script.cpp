@@ -40,10 +40,10 @@ struct NamedKey {
 
 // Keys without a character arrive as 0 and then their scan code.
 constexpr NamedKey named_keys[] = {
-    {"space", {0x20}, 1},     {"enter", {0x0D}, 1},     {"F1", {0x00, 0x3B}, 2},
-    {"F2", {0x00, 0x3C}, 2},  {"F3", {0x00, 0x3D}, 2},  {"F4", {0x00, 0x3E}, 2},
-    {"F5", {0x00, 0x3F}, 2},  {"F6", {0x00, 0x40}, 2},  {"F7", {0x00, 0x41}, 2},
-    {"F8", {0x00, 0x42}, 2},  {"left", {0x00, 0x4B}, 2}, {"right", {0x00, 0x4D}, 2},
+    {"space", {0x20}, 1},    {"enter", {0x0D}, 1},      {"F1", {0x00, 0x3B}, 2},
+    {"F2", {0x00, 0x3C}, 2}, {"F3", {0x00, 0x3D}, 2},   {"F4", {0x00, 0x3E}, 2},
+    {"F5", {0x00, 0x3F}, 2}, {"F6", {0x00, 0x40}, 2},   {"F7", {0x00, 0x41}, 2},
+    {"F8", {0x00, 0x42}, 2}, {"left", {0x00, 0x4B}, 2}, {"right", {0x00, 0x4D}, 2},
 };
 
 struct DumpName {
@@ -259,7 +259,9 @@ void write_script_error(TextWriter& out, const ScriptError& error) {
       out << "date takes Y M D W (month 1..12, day 1..31, weekday 0..6)";
       return;
     case ScriptErrorKind::time: out << error.name << " takes a time HH:MM:SS.hh"; return;
-    case ScriptErrorKind::ticks: out << "ticks takes N STEP (a count and hundredths per tick)"; return;
+    case ScriptErrorKind::ticks:
+      out << "ticks takes N STEP (a count and hundredths per tick)";
+      return;
     case ScriptErrorKind::no_keys: out << "key takes one or more keys"; return;
     case ScriptErrorKind::unknown_key: out << "unknown key \"" << error.token << "\""; return;
     case ScriptErrorKind::number: out << error.name << " takes one number 0.." << error.max; return;

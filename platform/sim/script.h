@@ -30,14 +30,14 @@ enum class EventKind : uint8_t {
 
 struct ScriptEvent {
   EventKind kind = EventKind::tick;
-  CalendarDate date;                 // date
-  WallTime time;                     // time; tick when sets_time
-  bool sets_time = false;            // tick
-  uint32_t count = 0;                // ticks
-  uint32_t step = 0;                 // ticks: hundredths per tick
-  uint8_t keys[max_script_line]{};   // key
-  uint16_t key_count = 0;            // key
-  uint8_t value = 0;                 // buttons, status, keypad
+  CalendarDate date;                // date
+  WallTime time;                    // time; tick when sets_time
+  bool sets_time = false;           // tick
+  uint32_t count = 0;               // ticks
+  uint32_t step = 0;                // ticks: hundredths per tick
+  uint8_t keys[max_script_line]{};  // key
+  uint16_t key_count = 0;           // key
+  uint8_t value = 0;                // buttons, status, keypad
 };
 
 // Why a line is refused.
@@ -45,13 +45,13 @@ enum class ScriptErrorKind : uint8_t {
   none,
   too_long,
   date,
-  time,            // for the event named in `name`: time or tick
+  time,  // for the event named in `name`: time or tick
   ticks,
   no_keys,
-  unknown_key,     // the key in `token`
-  number,          // the event named in `name` takes one number 0..max
+  unknown_key,  // the key in `token`
+  number,       // the event named in `name` takes one number 0..max
   dump,
-  unknown_event,   // the event named in `name`
+  unknown_event,  // the event named in `name`
 };
 
 struct ScriptError {

@@ -49,12 +49,8 @@ bool Simulator::read_event() {
 
 void Simulator::apply(const ScriptEvent& event, TextWriter& trace) {
   switch (event.kind) {
-    case EventKind::date:
-      platform_.set_date(event.date);
-      break;
-    case EventKind::time:
-      platform_.set_wall_clock(event.time);
-      break;
+    case EventKind::date: platform_.set_date(event.date); break;
+    case EventKind::time: platform_.set_wall_clock(event.time); break;
     case EventKind::tick:
       if (event.sets_time) platform_.set_wall_clock(event.time);
       platform_.fire_tick();
@@ -65,30 +61,14 @@ void Simulator::apply(const ScriptEvent& event, TextWriter& trace) {
         platform_.fire_tick();
       }
       break;
-    case EventKind::key:
-      platform_.queue_keys({event.keys, event.key_count});
-      break;
-    case EventKind::buttons:
-      platform_.board().set_buttons(event.value);
-      break;
-    case EventKind::status:
-      platform_.board().set_status(event.value);
-      break;
-    case EventKind::keypad:
-      platform_.board().set_keypad(event.value);
-      break;
-    case EventKind::dump_board:
-      dump_board(platform_.board(), trace);
-      break;
-    case EventKind::dump_screen:
-      dump_screen(platform_.screen(), trace);
-      break;
-    case EventKind::dump_attrs:
-      dump_attrs(platform_.screen(), trace);
-      break;
-    case EventKind::dump_state:
-      dump_state(program_.match_record(), trace);
-      break;
+    case EventKind::key: platform_.queue_keys({event.keys, event.key_count}); break;
+    case EventKind::buttons: platform_.board().set_buttons(event.value); break;
+    case EventKind::status: platform_.board().set_status(event.value); break;
+    case EventKind::keypad: platform_.board().set_keypad(event.value); break;
+    case EventKind::dump_board: dump_board(platform_.board(), trace); break;
+    case EventKind::dump_screen: dump_screen(platform_.screen(), trace); break;
+    case EventKind::dump_attrs: dump_attrs(platform_.screen(), trace); break;
+    case EventKind::dump_state: dump_state(program_.match_record(), trace); break;
   }
 }
 

@@ -9,8 +9,8 @@ struct SignalRow {
 };
 
 // The countdown signal slot: no signal, horn (d and f), attack expiry (d).
-constexpr SignalRow signal_rows[] = {{signal_none, 0x00}, {signal_horn, 0xA0},
-                                     {signal_attack, 0x20}};
+constexpr SignalRow signal_rows[] = {
+    {signal_none, 0x00}, {signal_horn, 0xA0}, {signal_attack, 0x20}};
 
 uint8_t table_segments(const LineProperties& properties, GlyphCode code) {
   if (code <= glyph_blank) return glyph_table[code];

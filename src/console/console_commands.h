@@ -42,15 +42,12 @@ template <typename Apply, typename Change>
 void perform_command(Platform& platform, CommandContext context, Apply apply, Change change) {
   const CommandAnswer answer = store_under_tick_lock(platform, context, apply);
   switch (answer) {
-    case CommandAnswer::silent:
-      return;
+    case CommandAnswer::silent: return;
     case CommandAnswer::refused_start:
       beep(platform, long_beep_ms);
       beep(platform, short_beep_ms);
       return;
-    case CommandAnswer::short_beep:
-      beep(platform, short_beep_ms);
-      return;
+    case CommandAnswer::short_beep: beep(platform, short_beep_ms); return;
     case CommandAnswer::beep_before_change:
       beep(platform, short_beep_ms);
       store_under_tick_lock(platform, context, change);

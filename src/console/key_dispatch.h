@@ -72,8 +72,8 @@ inline constexpr uint8_t scan_right_arrow = 0x4D;
 
 // The keys every console edition binds alike.
 inline constexpr KeyBinding shared_plain_bindings[] = {
-    {key_space, Command::StartStop}, {key_p, Command::EnterMinutes},
-    {key_m, Command::EnterSeconds},  {key_f, Command::NextPeriod},
+    {key_space, Command::StartStop},   {key_p, Command::EnterMinutes},
+    {key_m, Command::EnterSeconds},    {key_f, Command::NextPeriod},
     {key_i, Command::ToggleClockMode},
 };
 inline constexpr KeyBinding shared_extended_bindings[] = {

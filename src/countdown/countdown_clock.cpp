@@ -43,8 +43,7 @@ void count_down_game_clock(CountdownState& state) {
 void count_down_attack_clock(CountdownState& state) {
   state.attack_hundredths = minus(state.attack_hundredths, state.elapsed_hundredths);
   if (state.attack_hundredths < 0) {
-    state.attack_hundredths =
-        static_cast<int16_t>(state.attack_hundredths + hundredths_per_second);
+    state.attack_hundredths = static_cast<int16_t>(state.attack_hundredths + hundredths_per_second);
     state.attack_seconds = minus(state.attack_seconds, 1);
   }
   if (state.attack_seconds < 0) {

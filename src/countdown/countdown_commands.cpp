@@ -63,9 +63,7 @@ CommandAnswer apply_countdown_command(CountdownState& state, Command command) {
     case Command::SoundHorn: state.end_signal_ticks = signal_length_ticks; break;
     case Command::ResumeAttack: resume_attack(state); break;
     case Command::ResetAttack: reset_attack(state); break;
-    default:
-      apply_score_command(command, score_fields(state), countdown_score_limits);
-      break;
+    default: apply_score_command(command, score_fields(state), countdown_score_limits); break;
   }
   return CommandAnswer::silent;
 }

@@ -29,8 +29,8 @@ void CountdownProgram::dispatch_key(uint8_t& last_key) {
 }
 
 void CountdownProgram::perform_key_command(Command command, uint8_t& last_key) {
-  const ConsoleCommandFields console_fields{state.minutes, state.seconds, &state.attack_seconds, state.running,
-                                            state.clock_mode};
+  const ConsoleCommandFields console_fields{state.minutes, state.seconds, &state.attack_seconds,
+                                            state.running, state.clock_mode};
   if (perform_console_command(*platform, command, console_fields, last_key)) return;
   perform(command, CommandContext::key_loop);
 }

@@ -13,22 +13,22 @@
 namespace sb {
 
 struct CountdownState {
-  uint16_t played_minutes = 0;     // time played in the current period, for the console
+  uint16_t played_minutes = 0;  // time played in the current period, for the console
   uint16_t played_seconds = 0;
-  int16_t minutes = 0;             // game clock, remaining
+  int16_t minutes = 0;  // game clock, remaining
   int16_t seconds = 0;
-  int16_t hundredths = 0;          // 100 at start, 99 after a new period, 0 after its end
-  int16_t attack_seconds = 0;      // attack clock, remaining
+  int16_t hundredths = 0;      // 100 at start, 99 after a new period, 0 after its end
+  int16_t attack_seconds = 0;  // attack clock, remaining
   int16_t attack_hundredths = 0;
-  int16_t period = 0;              // 1, 2, or 3 for the extra period
+  int16_t period = 0;  // 1, 2, or 3 for the extra period
   uint8_t home_score = 0;
   uint8_t guest_score = 0;
   uint8_t home_fouls = 0;
   uint8_t guest_fouls = 0;
-  uint8_t signal_code = 0;         // GlyphCode of the signal slot, chosen anew every tick
-  int16_t end_signal_ticks = 0;    // ticks left of the horn signal
-  int16_t attack_signal_ticks = 0; // ticks left of the attack-expiry signal
-  uint8_t running = 0;             // game clock running, 0 or 1
+  uint8_t signal_code = 0;          // GlyphCode of the signal slot, chosen anew every tick
+  int16_t end_signal_ticks = 0;     // ticks left of the horn signal
+  int16_t attack_signal_ticks = 0;  // ticks left of the attack-expiry signal
+  uint8_t running = 0;              // game clock running, 0 or 1
   uint8_t attack_running = 0;
   uint8_t clock_mode = 0;          // the board shows the time of day
   WallTime wall_time;              // as read at the start of the current tick
@@ -46,7 +46,6 @@ inline constexpr int16_t reset_hundredths = 99;
 inline constexpr uint8_t signal_code_start = 99;
 inline constexpr int16_t signal_length_ticks = 20;
 inline constexpr ScoreLimits countdown_score_limits{.max_score = 199, .max_fouls = 8};
-
 
 // Every field to its start value: 20:00 with 100 hundredths, attack clock 30 s with 100, period
 // 1, signal code 99, everything else 0.

@@ -60,9 +60,7 @@ CommandAnswer apply_countup_command(CountupState& state, const CountupEdition& e
                                          : CommandAnswer::silent;
     case Command::SoundHorn: state.horn_ticks = edition.sound_horn_ticks; break;
     case Command::ToggleHornEnable: state.horn_enabled = state.horn_enabled == 1 ? 0 : 1; break;
-    default:
-      apply_score_command(command, score_fields(state), countup_score_limits);
-      break;
+    default: apply_score_command(command, score_fields(state), countup_score_limits); break;
   }
   return CommandAnswer::silent;
 }

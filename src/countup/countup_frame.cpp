@@ -34,7 +34,8 @@ Frame match_frame(const CountupState& state, const CountupEdition& edition, bool
   Frame frame;
   if (edition.horn_slot != HornSlotKind::none) {
     frame.add(horn_slot(state, edition.horn_slot));
-    if (drives_horn_line(edition)) frame.aux_line_after_first_slot = horn_line_after_horn_slot(state);
+    if (drives_horn_line(edition))
+      frame.aux_line_after_first_slot = horn_line_after_horn_slot(state);
   }
   frame.add({units_digit(state.seconds), flag(state.running == 0)});
   frame.add({tens_digit(state.seconds), flag(blink)});

@@ -8,8 +8,13 @@ namespace sb {
 namespace {
 
 // Which editions have a field.
-enum class Presence : uint8_t { every_edition, with_keypad, with_horn_slot, with_horn_line,
-                                with_horn_switch };
+enum class Presence : uint8_t {
+  every_edition,
+  with_keypad,
+  with_horn_slot,
+  with_horn_line,
+  with_horn_switch
+};
 
 struct FieldRow {
   RecordField field;

@@ -37,7 +37,6 @@ struct CountupState {
 inline constexpr int16_t hundredths_start_value = 100;
 inline constexpr ScoreLimits countup_score_limits{.max_score = 99, .max_fouls = 6};
 
-
 // The start values: 0:00 of half 1, the edition's limit, the accumulator at 100, the horn enabled
 // where the edition has the switch; every other field 0.
 void store_countup_start_values(CountupState& state, const CountupEdition& edition);

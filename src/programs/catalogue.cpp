@@ -26,8 +26,10 @@ Program& bind_countdown(ProgramStore& store, Platform& platform) {
 }
 
 constexpr ProgramInfo catalogue[] = {
-    {"lamp-test", "lights every segment of an 11-position board until \"x\"",
-     {lamp_test_positions, BoardInputs::none}, &bind_lamp_test},
+    {"lamp-test",
+     "lights every segment of an 11-position board until \"x\"",
+     {lamp_test_positions, BoardInputs::none},
+     &bind_lamp_test},
     {countup_console_edition.name,
      "count-up clock to 20 or 30 minutes, keypad and horn, 12 positions",
      {match_frame_length(countup_console_edition), BoardInputs::keypad},
@@ -36,12 +38,14 @@ constexpr ProgramInfo catalogue[] = {
      "count-up clock with a switchable horn on the port, keypad, 12 positions",
      {match_frame_length(countup_horn_console_edition), BoardInputs::keypad},
      &bind_countup<countup_horn_console_edition>},
-    {countup_11_console_edition.name, "count-up clock without horn or keypad, 11 positions",
+    {countup_11_console_edition.name,
+     "count-up clock without horn or keypad, 11 positions",
      {match_frame_length(countup_11_console_edition), BoardInputs::none},
      &bind_countup<countup_11_console_edition>},
     {countdown_console_edition.name,
      "countdown clock from 20:00, attack clock, four push buttons, 12 positions",
-     {countdown_frame_slots, BoardInputs::push_buttons}, &bind_countdown},
+     {countdown_frame_slots, BoardInputs::push_buttons},
+     &bind_countdown},
 };
 
 bool same_name(const char* left, const char* right) {

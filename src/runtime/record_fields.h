@@ -34,17 +34,20 @@ constexpr FieldWidth field_width() {
   } else if constexpr (std::is_same_v<Member, int16_t>) {
     return FieldWidth::i16;
   } else {
-    static_assert(std::is_same_v<Member, uint16_t>, "a record field is uint8_t, int16_t or uint16_t");
+    static_assert(std::is_same_v<Member, uint16_t>,
+                  "a record field is uint8_t, int16_t or uint16_t");
     return FieldWidth::u16;
   }
 }
 
 // The field of Record at the member path (a member, or a member of a member: wall_time.hour),
 // named by the path, its width taken from the member's type.
-#define SB_RECORD_FIELD(Record, path, min, max)                                        \
-  ::sb::RecordField {                                                                  \
-    #path, ::sb::field_width<std::remove_cvref_t<decltype(static_cast<Record*>(nullptr)->path)>>(), \
-        static_cast<uint16_t>(offsetof(Record, path)), min, max                       \
+#define SB_RECORD_FIELD(Record, path, min, max)                                                    \
+  ::sb::RecordField {                                                                              \
+#path,                                                                                         \
+        ::sb::field_width < std::remove_cvref_t < decltype(static_cast <Record*>(nullptr)->path)>> \
+            (),                                                                                    \
+        static_cast < uint16_t>(offsetof(Record, path)), min, max                                  \
   }
 
 int32_t read_field(const void* record, const RecordField& field);

@@ -57,7 +57,11 @@ struct Group {
 // every digit differs, so a digit drawn in another place or order cannot read right.
 const std::vector<Group> match_groups = {
     {"HAZAI", 0, top_row_label_line, {7, 8}, {{5, 0}, {6, 0}}, {"5", "6"}},
-    {"ORA", 0, top_row_label_line, {5, 4, 3, 2}, {{1, 0}, {2, 1}, {3, 0}, {4, 0}},
+    {"ORA",
+     0,
+     top_row_label_line,
+     {5, 4, 3, 2},
+     {{1, 0}, {2, 1}, {3, 0}, {4, 0}},
      {"1", "2.", "3", "4"}},
     {"VENDEG", 0, top_row_label_line, {9, 10}, {{7, 0}, {8, 0}}, {"7", "8"}},
     {"FAULT", 0, bottom_row_label_line, {11}, {{3, 0}}, {"3"}},
@@ -155,7 +159,8 @@ TEST(FaceDrawing, TheSignalLampSitsBetweenThePeriodAndTheGuestFouls) {
     const std::size_t lit = lines[line].find_first_of("|_");
     ASSERT_NE(lit, std::string::npos) << render_board_text(linked.board());
     lit_first = std::min(lit_first, lit);
-    EXPECT_LT(lines[line].find_last_of("|_"), guest_fouls.column) << render_board_text(linked.board());
+    EXPECT_LT(lines[line].find_last_of("|_"), guest_fouls.column)
+        << render_board_text(linked.board());
   }
   EXPECT_GE(lit_first, after_period) << render_board_text(linked.board());
   EXPECT_EQ(face_reading::digit_at(lines, 3, lit_first), "8") << render_board_text(linked.board());

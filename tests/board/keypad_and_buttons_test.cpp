@@ -82,7 +82,8 @@ TEST(BoardKeypad, ARawStatusByteOverridesTheKeypadUntilTheKeysChange) {
     uint8_t status;
     uint8_t scan;
   };
-  const RawKeypadCase cases[] = {{0x7F, 0x00}, {0x6F, 0xFF}, {0x00, 0xFF}, {0xFF, 0x00}, {0xEF, 0xFF}};
+  const RawKeypadCase cases[] = {
+      {0x7F, 0x00}, {0x6F, 0xFF}, {0x00, 0xFF}, {0xFF, 0x00}, {0xEF, 0xFF}};
   for (const RawKeypadCase& raw : cases) {
     SCOPED_TRACE("status " + std::to_string(raw.status));
     LinkedBoard linked({12, true}, plain_lines, aux_high);
@@ -117,7 +118,7 @@ TEST(BoardButtons, ARawStatusByteReplacesTheButtonsUntilTheyAreSetAgain) {
   };
   // Bits 4..6 read inverted, bit 7 straight; bits 0..3 fall away.
   const RawButtonsCase cases[] = {{0x7F, 0}, {0x6F, 1},  {0x5F, 2}, {0x3F, 4}, {0xFF, 8},
-                           {0x00, 7}, {0x80, 15}, {0x70, 0}, {0x8F, 15}};
+                                  {0x00, 7}, {0x80, 15}, {0x70, 0}, {0x8F, 15}};
   for (const RawButtonsCase& raw : cases) {
     LinkedBoard linked({12, false}, signal_lines, aux_high);
     linked.platform.board().set_buttons(2);

@@ -41,7 +41,7 @@ TEST(RenderText, DrawsEveryPositionInSevenSegmentArt) {
 TEST(RenderText, ABoardThatWasNeverLatchedIsDark) {
   const VirtualBoard board({10, false});
   EXPECT_EQ(render_board_text(board), std::string(40, ' ') + "\n" + std::string(40, ' ') + "\n" +
-                                     std::string(40, ' ') + "\n");
+                                          std::string(40, ' ') + "\n");
   EXPECT_EQ(board.latched_frames(), 0u);
 }
 

@@ -16,8 +16,9 @@ TEST(InputLines, TheValueIsTheStatusWithBitsFourToSixInverted) {
     uint8_t status;
     uint8_t value;
   };
-  const TheValueIsTheStatusWithBitsFourToSixInvertedCase cases[] = {{0x7F, 0}, {0x6F, 1},  {0x5F, 2},  {0x3F, 4}, {0xFF, 8}, {0x4F, 3},
-                        {0x00, 7}, {0x80, 15}, {0x87, 15}, {0x78, 0}, {0xEF, 9}, {0x10, 6}};
+  const TheValueIsTheStatusWithBitsFourToSixInvertedCase cases[] = {
+      {0x7F, 0}, {0x6F, 1},  {0x5F, 2},  {0x3F, 4}, {0xFF, 8}, {0x4F, 3},
+      {0x00, 7}, {0x80, 15}, {0x87, 15}, {0x78, 0}, {0xEF, 9}, {0x10, 6}};
   for (const TheValueIsTheStatusWithBitsFourToSixInvertedCase& row : cases) {
     RecordingPlatform port;
     port.status_bytes = {row.status};

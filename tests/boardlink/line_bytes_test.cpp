@@ -147,8 +147,10 @@ TEST(LineChanges, BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLines) {
     AuxLineSource source;
     uint8_t aux;
   };
-  for (const BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLinesCase& row : {BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLinesCase{AuxLineSource::absent, 0}, BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLinesCase{AuxLineSource::constant_high, 8},
-                          BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLinesCase{AuxLineSource::horn_line, 0}}) {
+  for (const BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLinesCase& row :
+       {BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLinesCase{AuxLineSource::absent, 0},
+        BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLinesCase{AuxLineSource::constant_high, 8},
+        BindingALinkSetsTheAuxLineOfItsSourceAndClearsTheLinesCase{AuxLineSource::horn_line, 0}}) {
     RecordingPlatform port;
     const LineProperties lines{.aux_line = row.source};
     BoardLink link{&port, &countup_lines, 0x55, LineState{1, clock_weight, latch_weight}};

@@ -30,8 +30,9 @@ struct BoundProgram {
   const BoardLink* link;
 };
 
-BoundProgram bind_program(const char* name, RecordingPlatform& platform, CountdownProgram& countdown,
-                          CountupProgram& countup, LampTestProgram& lamp_test) {
+BoundProgram bind_program(const char* name, RecordingPlatform& platform,
+                          CountdownProgram& countdown, CountupProgram& countup,
+                          LampTestProgram& lamp_test) {
   const std::string program = name;
   if (program == "countdown-console") {
     countdown.bind(platform);
@@ -42,9 +43,10 @@ BoundProgram bind_program(const char* name, RecordingPlatform& platform, Countdo
     lamp_test.bind(platform);
     return {[&lamp_test] { lamp_test.tick(); }, &lamp_test.link};
   }
-  const CountupEdition* edition = program == "countup-console"        ? &countup_console_edition
-                                  : program == "countup-horn-console" ? &countup_horn_console_edition
-                                                                      : &countup_11_console_edition;
+  const CountupEdition* edition = program == "countup-console" ? &countup_console_edition
+                                  : program == "countup-horn-console"
+                                      ? &countup_horn_console_edition
+                                      : &countup_11_console_edition;
   countup.bind(*edition, platform);
   countup.store_start_values();
   return {[&countup] { countup.tick(); }, &countup.link};
@@ -55,8 +57,8 @@ TEST_P(SettleDelay, EveryWriteOfATickSitsBetweenDelaysOfTheProgramsPasses) {
   CountdownProgram countdown;
   CountupProgram countup;
   LampTestProgram lamp_test;
-  const BoundProgram bound = bind_program(GetParam().program, platform, countdown, countup,
-                                          lamp_test);
+  const BoundProgram bound =
+      bind_program(GetParam().program, platform, countdown, countup, lamp_test);
   std::set<int> passes_before_writes;
   platform.on_data_write = [&](uint8_t) { passes_before_writes.insert(bound.link->settle_pass); };
   bound.tick();

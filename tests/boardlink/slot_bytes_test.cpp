@@ -137,8 +137,9 @@ TEST(FrameBytes, TheFrameTurnsTheAuxLineAfterItsFirstSlot) {
     uint8_t after_first_slot;
     int aux_later;  // the aux line of the second and third slots' writes
   };
-  for (const TheFrameTurnsTheAuxLineAfterItsFirstSlotCase& row : {TheFrameTurnsTheAuxLineAfterItsFirstSlotCase{"turned high", aux_line_high, 0x08},
-                          TheFrameTurnsTheAuxLineAfterItsFirstSlotCase{"kept", keep_aux_line, 0x00}}) {
+  for (const TheFrameTurnsTheAuxLineAfterItsFirstSlotCase& row :
+       {TheFrameTurnsTheAuxLineAfterItsFirstSlotCase{"turned high", aux_line_high, 0x08},
+        TheFrameTurnsTheAuxLineAfterItsFirstSlotCase{"kept", keep_aux_line, 0x00}}) {
     SCOPED_TRACE(row.what);
     RecordingPlatform port;
     BoardLink link{&port, &countup_horn_lines, aux_line_low, LineState{}};

@@ -19,7 +19,9 @@ struct ModeCase {
   Lines log;
 };
 
-void PrintTo(const ModeCase& row, std::ostream* out) { *out << "running " << int{row.running} << ", mode " << int{row.mode_before}; }
+void PrintTo(const ModeCase& row, std::ostream* out) {
+  *out << "running " << int{row.running} << ", mode " << int{row.mode_before};
+}
 
 class ClockModeRule : public ::testing::TestWithParam<ModeCase> {};
 

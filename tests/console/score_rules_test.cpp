@@ -14,18 +14,17 @@ struct ScoreCase {
   uint8_t after;
 };
 
-void PrintTo(const ScoreCase& row, std::ostream* out) { *out << "rule " << static_cast<int>(row.rule) << " on " << int{row.before} << " up to " << int{row.maximum}; }
+void PrintTo(const ScoreCase& row, std::ostream* out) {
+  *out << "rule " << static_cast<int>(row.rule) << " on " << int{row.before} << " up to "
+       << int{row.maximum};
+}
 
 uint8_t apply(const ScoreCase& c) {
   switch (c.rule) {
-    case Rule::plus_one:
-      return add_points(c.before, 1, c.maximum);
-    case Rule::plus_two:
-      return add_points(c.before, 2, c.maximum);
-    case Rule::minus_one:
-      return remove_point(c.before, c.maximum);
-    case Rule::foul:
-      return add_foul(c.before, c.maximum);
+    case Rule::plus_one: return add_points(c.before, 1, c.maximum);
+    case Rule::plus_two: return add_points(c.before, 2, c.maximum);
+    case Rule::minus_one: return remove_point(c.before, c.maximum);
+    case Rule::foul: return add_foul(c.before, c.maximum);
   }
   return 0;
 }

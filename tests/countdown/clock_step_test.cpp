@@ -215,9 +215,9 @@ TEST(SignalCode, CarriesEachCounterForNineteenTicksWithTheAttackCodeOnTop) {
       {"nothing", 0, 0, -1, runs({{4, signal_none}})},
   };
   for (const CarriesEachCounterForNineteenTicksWithTheAttackCodeOnTopCase& c : cases) {
-    EXPECT_EQ(signal_codes(c.end_ticks, c.attack_ticks, static_cast<int>(c.codes.size()),
-                           c.horn_after),
-              c.codes)
+    EXPECT_EQ(
+        signal_codes(c.end_ticks, c.attack_ticks, static_cast<int>(c.codes.size()), c.horn_after),
+        c.codes)
         << c.name;
   }
 }

@@ -43,11 +43,17 @@ TEST_F(CountdownCommandsTest, LockOnlyInTheKeyLoopAndNeverBeepUnderTheLock) {
   const CommandContext tick = CommandContext::inside_tick;
   const LockOnlyInTheKeyLoopAndNeverBeepUnderTheLockCase cases[] = {
       {"StartStop", Command::StartStop, keys, false, {"lock", "unlock", "wait 100"}},
-      {"StartStop refused", Command::StartStop, keys, true,
+      {"StartStop refused",
+       Command::StartStop,
+       keys,
+       true,
        {"lock", "unlock", "wait 200", "wait 100"}},
       {"StartStop button", Command::StartStop, tick, false, {"wait 100"}},
       {"StartStop button refused", Command::StartStop, tick, true, {"wait 200", "wait 100"}},
-      {"NextPeriod beeps before its change", Command::NextPeriod, keys, false,
+      {"NextPeriod beeps before its change",
+       Command::NextPeriod,
+       keys,
+       false,
        {"lock", "unlock", "wait 100", "lock", "unlock"}},
       {"SoundHorn", Command::SoundHorn, keys, false, {"lock", "unlock"}},
       {"SoundHorn button", Command::SoundHorn, tick, false, {}},
@@ -112,9 +118,9 @@ TEST_F(CountdownCommandsTest, KeysReachTheirCommands) {
   };
   const KeysReachTheirCommandsCase cases[] = {
       {"space starts", {' '}, [](const CountdownState& s) { return s.running == 1; }},
-      {"Enter sounds the horn", {'\r'}, [](const CountdownState& s) {
-         return s.end_signal_ticks == 20;
-       }},
+      {"Enter sounds the horn",
+       {'\r'},
+       [](const CountdownState& s) { return s.end_signal_ticks == 20; }},
       {"f goes to period 2", {'f'}, [](const CountdownState& s) { return s.period == 2; }},
       {"F1", {0, 0x3B}, [](const CountdownState& s) { return s.home_score == 1; }},
       {"F2", {0, 0x3C}, [](const CountdownState& s) { return s.home_score == 2; }},
@@ -129,9 +135,9 @@ TEST_F(CountdownCommandsTest, KeysReachTheirCommands) {
       {"right arrow resets the attack clock",
        {'m', '1', '5', 'p', '0', '0', 0, 0x4D},
        [](const CountdownState& s) { return s.attack_seconds == 15 && s.attack_running == 0; }},
-      {"left arrow resumes while running", {' ', 0, 0x4B}, [](const CountdownState& s) {
-         return s.attack_running == 1;
-       }},
+      {"left arrow resumes while running",
+       {' ', 0, 0x4B},
+       [](const CountdownState& s) { return s.attack_running == 1; }},
   };
   for (const KeysReachTheirCommandsCase& c : cases) {
     store_countdown_start_values(program.state);
@@ -142,8 +148,8 @@ TEST_F(CountdownCommandsTest, KeysReachTheirCommands) {
 
 TEST_F(CountdownCommandsTest, IgnoresKeysWithoutACommand) {
   const std::initializer_list<uint8_t> presses[] = {
-      {'h'}, {'k'}, {'P'}, {'M'}, {'F'}, {'T'}, {'I'}, {'x'}, {'q'},
-      {0, 0x43}, {0, 0x48}, {0, 0x50},
+      {'h'}, {'k'}, {'P'}, {'M'},     {'F'},     {'T'},
+      {'I'}, {'x'}, {'q'}, {0, 0x43}, {0, 0x48}, {0, 0x50},
   };
   for (const auto& keys : presses) {
     store_countdown_start_values(program.state);

@@ -16,9 +16,7 @@ namespace {
 // The program starts at 10:00:00.00; its first key is only tested for "x", so every script
 // gives one key that does nothing first. The scripts end with the program still running, its
 // screen as the operator sees it.
-std::string script(const std::string& events) {
-  return "time 10:00:00.00\nkey q\n" + events;
-}
+std::string script(const std::string& events) { return "time 10:00:00.00\nkey q\n" + events; }
 
 int32_t field(SimRun& run, const std::string& name) { return run.field(name.c_str()); }
 
@@ -149,7 +147,8 @@ TEST(CountdownSignals, ZeroWindows) {
 }
 
 TEST(CountdownSignals, AttackExpiryKeepsTheGameTime) {
-  SimRun run("countdown-console", script("key p 0 5\nkey t 0 1\nkey space\nkey left\nticks 60 5\n"));
+  SimRun run("countdown-console",
+             script("key p 0 5\nkey t 0 1\nkey space\nkey left\nticks 60 5\n"));
   // 5:00 with 100 hundredths, the attack clock 1 s with 100: it reaches 0.09 after 39 steps.
   const int remaining = 5 * 6000 + 100 - 39 * 5;
   EXPECT_EQ(field(run, "minutes") * 6000 + field(run, "seconds") * 100 + field(run, "hundredths"),
@@ -245,7 +244,8 @@ TEST(CountdownButtons, ActAsALevelInsideTheTick) {
 TEST(CountdownTimeOfDay, TheClocksAndTheButtonsGoOnWhileTheBoardShowsTheTime) {
   // 20:00 with 100 hundredths less 30 steps of 5 and one of 6: 19:59.44; the horn button pressed
   // on the last tick.
-  SimRun run("countdown-console", script("key i\nkey space\nticks 30 5\nbuttons 4\nticks 1 6\nbuttons 0\n"));
+  SimRun run("countdown-console",
+             script("key i\nkey space\nticks 30 5\nbuttons 4\nticks 1 6\nbuttons 0\n"));
   EXPECT_EQ(field(run, "clock_mode"), 1);
   EXPECT_EQ(field(run, "minutes"), 19);
   EXPECT_EQ(field(run, "seconds"), 59);
@@ -257,7 +257,8 @@ TEST(CountdownTimeOfDay, TheClocksAndTheButtonsGoOnWhileTheBoardShowsTheTime) {
 }
 
 TEST(CountdownButtons, ResetAndResumeTheAttackClock) {
-  SimRun run("countdown-console", script("key p 0 0\nkey m 2 5\nkey space\nticks 1 60\nbuttons 1\ntick\nbuttons 0\n"));
+  SimRun run("countdown-console",
+             script("key p 0 0\nkey m 2 5\nkey space\nticks 1 60\nbuttons 1\ntick\nbuttons 0\n"));
   EXPECT_EQ(field(run, "attack_seconds"), 25);
   EXPECT_EQ(field(run, "attack_hundredths"), 40);
   EXPECT_EQ(field(run, "attack_running"), 1);
@@ -301,8 +302,7 @@ TEST(CountdownPanel, MirrorsTheClockAndThePlayedTime) {
   for (const MirrorsTheClockAndThePlayedTimeCase& c : cases) {
     SimRun run("countdown-console", script(c.events));
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.errors;
-    EXPECT_EQ(run.screen_text(c.column, c.row, static_cast<int>(c.text.size())), c.text)
-        << c.name;
+    EXPECT_EQ(run.screen_text(c.column, c.row, static_cast<int>(c.text.size())), c.text) << c.name;
   }
 }
 

@@ -17,7 +17,7 @@ namespace {
 // clock step, so each gap moves the clocks by its hundredths modulo 100.
 constexpr int gaps[] = {11, 15, 37, 50, 73, 99, 150, 250, 333, 499, 777, 1201};
 
-constexpr ClockTime starts[] = {{0, 0, 5}, {0, 0, 12}, {0, 0, 50}, {0, 1, 0},
+constexpr ClockTime starts[] = {{0, 0, 5},  {0, 0, 12}, {0, 0, 50}, {0, 1, 0},
                                 {0, 3, 47}, {1, 0, 0},  {1, 0, 7}};
 
 // Ticks needed until the remaining time is within the zero window: the first k with

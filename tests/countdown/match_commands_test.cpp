@@ -166,8 +166,15 @@ TEST(StartStop, RestartsTheAttackClockOnlyWhenItShowsTheGameClock) {
       {"program start: 20:00.100 against 30.100", {20, 0, 100}, 0, 30, 100, 0, false, 1, 0},
       {"stop stops the attack clock", {0, 18, 20}, 1, 10, 0, 1, false, 0, 0},
       {"refused at 0:00.00", {0, 0, 0}, 0, 0, 0, 0, true, 0, 0},
-      {"refused at the end of a period stops the attack clock left running", {0, 0, 0}, 0, 12, 40,
-       1, true, 0, 0},
+      {"refused at the end of a period stops the attack clock left running",
+       {0, 0, 0},
+       0,
+       12,
+       40,
+       1,
+       true,
+       0,
+       0},
       {"0:00.01 is not refused", {0, 0, 1}, 0, 5, 0, 0, false, 1, 0},
   };
   for (const RestartsTheAttackClockOnlyWhenItShowsTheGameClockCase& c : cases) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "boardlink/glyphs.h"
-#include "countdown/countdown_program.h"
 #include "countdown/countdown_inputs.h"
+#include "countdown/countdown_program.h"
 #include "countdown/countdown_tick.h"
 #include "recording_platform.h"
 

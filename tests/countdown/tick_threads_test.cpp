@@ -16,8 +16,8 @@ TEST(TsanTickAgainstCommands, EveryTickSeesNextPeriodAndResetAttackWhole) {
   CountdownProgram program;
   program.bind(platform);
   program.store_start_values();
-  platform.install_tick_handler(
-      TickHandler{[](void* context) { static_cast<CountdownProgram*>(context)->tick(); }, &program});
+  platform.install_tick_handler(TickHandler{
+      [](void* context) { static_cast<CountdownProgram*>(context)->tick(); }, &program});
 
   // Periods 1 and 2 start at 20:00 with no fouls, the extra period at 5:00. A NextPeriod seen
   // half done shows a period with the other period's minutes or fouls. ResetAttack gives the
@@ -28,8 +28,8 @@ TEST(TsanTickAgainstCommands, EveryTickSeesNextPeriodAndResetAttackWhole) {
     const CountdownState& state = program.state;
     ++ticks;
     const bool extra = state.period == extra_period;
-    const bool period_whole = state.minutes == (extra ? 5 : 20) &&
-                              (extra || state.period != 2 || state.home_fouls == 0);
+    const bool period_whole =
+        state.minutes == (extra ? 5 : 20) && (extra || state.period != 2 || state.home_fouls == 0);
     const bool attack_whole = state.attack_seconds == 30 &&
                               (state.attack_hundredths == 100 || state.attack_hundredths == 99);
     if (!period_whole || !attack_whole) ++broken_ticks;

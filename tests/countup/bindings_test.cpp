@@ -15,7 +15,9 @@ struct BindingCase {
   Command expected;
 };
 
-void PrintTo(const BindingCase& row, std::ostream* out) { *out << row.edition->name << " byte " << int{row.byte}; }
+void PrintTo(const BindingCase& row, std::ostream* out) {
+  *out << row.edition->name << " byte " << int{row.byte};
+}
 
 class EditionBindings : public ::testing::TestWithParam<BindingCase> {};
 

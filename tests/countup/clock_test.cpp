@@ -1,9 +1,8 @@
-#include "countup/countup_clock.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "countup/countup_clock.h"
 #include "countup/countup_edition.h"
 #include "countup/countup_state.h"
 

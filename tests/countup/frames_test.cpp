@@ -1,10 +1,9 @@
-#include "countup/countup_frame.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "countup/countup_edition.h"
+#include "countup/countup_frame.h"
 #include "countup/countup_program.h"
 #include "recording_platform.h"
 #include "segments.h"
@@ -173,7 +172,9 @@ struct TimeOfDaySlotsCase {
   Bytes slots;
 };
 
-void PrintTo(const TimeOfDaySlotsCase& row, std::ostream* out) { *out << row.time.hour << ":" << row.time.minute; }
+void PrintTo(const TimeOfDaySlotsCase& row, std::ostream* out) {
+  *out << row.time.hour << ":" << row.time.minute;
+}
 
 class TimeOfDayFrame : public ::testing::TestWithParam<TimeOfDaySlotsCase> {};
 
@@ -192,14 +193,14 @@ TEST_P(TimeOfDayFrame, TwelveSlotsOnEveryEdition) {
 INSTANTIATE_TEST_SUITE_P(
     Times, TimeOfDayFrame,
     ::testing::Values(TimeOfDaySlotsCase{{9, 5, 7, 3},
-                               {blank, digit(5), digit(0, true), digit(9), blank, blank, blank,
-                                blank, blank, blank, blank, blank}},
+                                         {blank, digit(5), digit(0, true), digit(9), blank, blank,
+                                          blank, blank, blank, blank, blank, blank}},
                       TimeOfDaySlotsCase{{14, 30, 0, 0},
-                               {blank, digit(0), digit(3, true), digit(4), digit(1), blank, blank,
-                                blank, blank, blank, blank, blank}},
+                                         {blank, digit(0), digit(3, true), digit(4), digit(1),
+                                          blank, blank, blank, blank, blank, blank, blank}},
                       TimeOfDaySlotsCase{{0, 0, 59, 99},
-                               {blank, digit(0), digit(0, true), digit(0), blank, blank, blank,
-                                blank, blank, blank, blank, blank}}));
+                                         {blank, digit(0), digit(0, true), digit(0), blank, blank,
+                                          blank, blank, blank, blank, blank, blank}}));
 
 }  // namespace
 }  // namespace sb

@@ -99,21 +99,21 @@ TEST_P(CountupPanel, MirrorsTheRecordOnTheNextTick) {
   EXPECT_EQ(screen_text(run.screen(), c.column, c.row, static_cast<int>(c.text.size())), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, CountupPanel,
-    ::testing::Values(PanelCase{"countup-console", "p 1 2", 38, 5, "12 :  0"},
-                      PanelCase{"countup-horn-console", "m 0 5", 38, 5, " 0 :  5"},
-                      PanelCase{"countup-console", "F5 F6", 58, 12, "  3"},
-                      PanelCase{"countup-11-console", "F3", 19, 12, " 99"},
-                      PanelCase{"countup-console", "F4", 20, 16, "1"},
-                      PanelCase{"countup-horn-console", "F8 F8", 59, 16, "2"},
-                      PanelCase{"countup-11-console", "F4 F8 F8", 20, 16, "1"},
-                      PanelCase{"countup-console", "f", 41, 12, "2"},
-                      PanelCase{"countup-console", "a", 41, 16, "30"},
-                      PanelCase{"countup-console", "h", 41, 16, "20"},
-                      PanelCase{"countup-horn-console", "a", 41, 16, "20"},
-                      PanelCase{"countup-11-console", "h", 41, 16, "30"}),
-    testing::ByProgram());
+INSTANTIATE_TEST_SUITE_P(Fields, CountupPanel,
+                         ::testing::Values(PanelCase{"countup-console", "p 1 2", 38, 5, "12 :  0"},
+                                           PanelCase{"countup-horn-console", "m 0 5", 38, 5,
+                                                     " 0 :  5"},
+                                           PanelCase{"countup-console", "F5 F6", 58, 12, "  3"},
+                                           PanelCase{"countup-11-console", "F3", 19, 12, " 99"},
+                                           PanelCase{"countup-console", "F4", 20, 16, "1"},
+                                           PanelCase{"countup-horn-console", "F8 F8", 59, 16, "2"},
+                                           PanelCase{"countup-11-console", "F4 F8 F8", 20, 16, "1"},
+                                           PanelCase{"countup-console", "f", 41, 12, "2"},
+                                           PanelCase{"countup-console", "a", 41, 16, "30"},
+                                           PanelCase{"countup-console", "h", 41, 16, "20"},
+                                           PanelCase{"countup-horn-console", "a", 41, 16, "20"},
+                                           PanelCase{"countup-11-console", "h", 41, 16, "30"}),
+                         testing::ByProgram());
 
 struct FirstStartCase {
   const char* program;
@@ -315,22 +315,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CountupBeepCase{"start", "countup-console", "key space\n", short_beep},
         CountupBeepCase{"refused_start_at_the_limit", "countup-console", "key p 3 0\nkey space\n",
-                 joined({short_beep, short_beep, long_beep, long_beep, short_beep})},
+                        joined({short_beep, short_beep, long_beep, long_beep, short_beep})},
         CountupBeepCase{"next_period_at_zero", "countup-horn-console", "key f\n", short_beep},
         CountupBeepCase{"next_period_refused", "countup-horn-console", "key m 1 2\nkey f\n",
-                 joined({short_beep, short_beep, long_beep})},
+                        joined({short_beep, short_beep, long_beep})},
         CountupBeepCase{"limit", "countup-11-console", "key h\n", short_beep},
         CountupBeepCase{"clock_mode", "countup-11-console", "key i\n", long_beep},
-        CountupBeepCase{"clock_mode_refused_while_running", "countup-11-console", "key space\nkey i\n",
-                 short_beep},
+        CountupBeepCase{"clock_mode_refused_while_running", "countup-11-console",
+                        "key space\nkey i\n", short_beep},
         CountupBeepCase{"silent_commands",
-                 "countup-horn-console",
-                 "key k\nkey enter\nkey F1 F2 F3 F4 F5 F6 F7 F8\n",
-                 {}},
+                        "countup-horn-console",
+                        "key k\nkey enter\nkey F1 F2 F3 F4 F5 F6 F7 F8\n",
+                        {}},
         CountupBeepCase{"upper_case_and_unbound_keys",
-                 "countup-horn-console",
-                 "key P M F H K I t\nkey left right 0 0x44\n",
-                 {}},
+                        "countup-horn-console",
+                        "key P M F H K I t\nkey left right 0 0x44\n",
+                        {}},
         CountupBeepCase{"enter_and_k_unbound", "countup-console", "key k\n", {}}),
     [](const ::testing::TestParamInfo<CountupBeepCase>& param_info) {
       return std::string(param_info.param.what);

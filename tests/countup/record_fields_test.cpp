@@ -42,9 +42,10 @@ TEST(CountupRecordFields, EachEditionNamesItsOwnFieldsInOrder) {
         guest_fouls, horn_ticks, running, clock_mode, hour, minute, second, wall_hundredths,
         hundredths, prev_hundredths}},
       {&countup_horn_console_edition,
-       {keypad_prev, minutes, seconds, period, limit_minutes, home_score, guest_score, home_fouls,
-        guest_fouls, horn_ticks, horn_line, running, clock_mode, horn_enabled, hour, minute,
-        second, wall_hundredths, hundredths, prev_hundredths}},
+       {keypad_prev, minutes,     seconds,         period,       limit_minutes,
+        home_score,  guest_score, home_fouls,      guest_fouls,  horn_ticks,
+        horn_line,   running,     clock_mode,      horn_enabled, hour,
+        minute,      second,      wall_hundredths, hundredths,   prev_hundredths}},
       {&countup_11_console_edition,
        {minutes, seconds, period, limit_minutes, home_score, guest_score, home_fouls, guest_fouls,
         running, clock_mode, horn_enabled, hour, minute, second, wall_hundredths, hundredths,
@@ -52,8 +53,7 @@ TEST(CountupRecordFields, EachEditionNamesItsOwnFieldsInOrder) {
   };
   for (const EditionFields& c : cases) {
     SCOPED_TRACE(c.edition->name);
-    expect_fields_reach_their_members<CountupState>(countup_record_fields(*c.edition),
-                                                    c.members);
+    expect_fields_reach_their_members<CountupState>(countup_record_fields(*c.edition), c.members);
   }
 }
 

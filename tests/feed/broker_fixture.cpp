@@ -27,7 +27,8 @@ bool run(const std::vector<std::string>& words, const std::filesystem::path& log
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND, 0600);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   pid_t child = 0;
   const int rc = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -88,7 +89,8 @@ Broker::Broker(BrokerSettings settings) : settings_(std::move(settings)) {
   if (settings_.tls) make_certificates(folder_);
   std::ofstream config(folder_ / "mosquitto.conf");
   // Run as root, the broker would drop to its own user, who cannot read this folder.
-  if (const passwd* user = getpwuid(geteuid()); user != nullptr) config << "user " << user->pw_name << "\n";
+  if (const passwd* user = getpwuid(geteuid()); user != nullptr)
+    config << "user " << user->pw_name << "\n";
   config << "persistence false\nper_listener_settings true\nlog_type all\n";
   config << "listener " << port_ << " 127.0.0.1\n";
   if (settings_.tls) {
@@ -98,13 +100,15 @@ Broker::Broker(BrokerSettings settings) : settings_(std::move(settings)) {
   }
   if (settings_.password) {
     const std::filesystem::path passwords = folder_ / "passwords";
-    run({"mosquitto_passwd", "-c", "-b", passwords.string(), "court", "secret"}, folder_ / "passwd.log");
+    run({"mosquitto_passwd", "-c", "-b", passwords.string(), "court", "secret"},
+        folder_ / "passwd.log");
     config << "allow_anonymous false\npassword_file " << passwords.string() << "\n";
   } else {
     config << "allow_anonymous true\n";
   }
   if (settings_.websockets) {
-    config << "listener " << websocket_port_ << " 127.0.0.1\nprotocol websockets\nallow_anonymous true\n";
+    config << "listener " << websocket_port_
+           << " 127.0.0.1\nprotocol websockets\nallow_anonymous true\n";
     if (!settings_.http_dir.empty()) config << "http_dir " << settings_.http_dir << "\n";
   }
 }
@@ -119,7 +123,8 @@ bool Broker::start() {
   const std::string log = (folder_ / "broker.log").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND, 0600);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   char name[] = "mosquitto";
   char flag[] = "-c";
@@ -169,9 +174,10 @@ Subscriber::Subscriber(uint16_t port, const std::string& pattern, const std::str
   mosquitto_lib_init();
   client_ = mosquitto_new(nullptr, true, this);
   if (!username.empty()) mosquitto_username_pw_set(client_, username.c_str(), password.c_str());
-  mosquitto_message_callback_set(client_, [](mosquitto* client, void* self, const mosquitto_message* message) {
-    on_message(client, self, message);
-  });
+  mosquitto_message_callback_set(
+      client_, [](mosquitto* client, void* self, const mosquitto_message* message) {
+        on_message(client, self, message);
+      });
   mosquitto_connect_callback_set(client_, [](mosquitto*, void* self, int rc) {
     auto* subscriber = static_cast<Subscriber*>(self);
     const std::lock_guard<std::mutex> guard(subscriber->mutex_);
@@ -198,10 +204,10 @@ void Subscriber::on_message(mosquitto*, void* self, const void* raw) {
   auto* subscriber = static_cast<Subscriber*>(self);
   {
     const std::lock_guard<std::mutex> guard(subscriber->mutex_);
-    subscriber->messages_.push_back(
-        {message->topic,
-         std::string(static_cast<const char*>(message->payload), static_cast<std::size_t>(message->payloadlen)),
-         message->retain});
+    subscriber->messages_.push_back({message->topic,
+                                     std::string(static_cast<const char*>(message->payload),
+                                                 static_cast<std::size_t>(message->payloadlen)),
+                                     message->retain});
   }
   subscriber->arrived_.notify_all();
 }

@@ -17,10 +17,10 @@ struct mosquitto;
 namespace sb::test {
 
 struct BrokerSettings {
-  bool password = false;            // a password file with the account court / secret
-  bool tls = false;                 // a TLS listener with a certificate made by openssl
-  bool websockets = false;          // a second listener for browsers
-  std::string http_dir;             // served by the WebSocket listener
+  bool password = false;    // a password file with the account court / secret
+  bool tls = false;         // a TLS listener with a certificate made by openssl
+  bool websockets = false;  // a second listener for browsers
+  std::string http_dir;     // served by the WebSocket listener
 };
 
 class Broker {

@@ -4,8 +4,8 @@
 // match: the state right after the reconnection, every event delivered or counted as dropped.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
@@ -72,9 +72,10 @@ LinkSettings settings_for(uint16_t port, const std::string& prefix = "venue/cour
 struct Court {
   Court(LinkSettings settings, Problems& problems)
       : link(std::move(settings), problems.sink()),
-        watcher({"countup-console", 12, fields}, {&link},
-                [this](const std::string& document) { link.state(document); },
-                [] { return std::chrono::system_clock::now(); }) {}
+        watcher(
+            {"countup-console", 12, fields}, {&link},
+            [this](const std::string& document) { link.state(document); },
+            [] { return std::chrono::system_clock::now(); }) {}
   MqttLink link;
   MatchWatcher watcher;
   test::SnapshotBuilder snapshots{fields};
@@ -92,12 +93,14 @@ bool wait_until(const std::function<bool()>& test, std::chrono::milliseconds tim
 std::vector<nlohmann::json> events_of(const std::vector<Received>& messages) {
   std::vector<nlohmann::json> events;
   for (const Received& message : messages) {
-    if (message.topic == "venue/court1/events") events.push_back(nlohmann::json::parse(message.payload));
+    if (message.topic == "venue/court1/events")
+      events.push_back(nlohmann::json::parse(message.payload));
   }
   return events;
 }
 
-std::optional<nlohmann::json> last_on(const std::vector<Received>& messages, const std::string& topic) {
+std::optional<nlohmann::json> last_on(const std::vector<Received>& messages,
+                                      const std::string& topic) {
   std::optional<nlohmann::json> last;
   for (const Received& message : messages) {
     if (message.topic == topic) last = nlohmann::json::parse(message.payload);
@@ -132,7 +135,11 @@ TEST(BrokerLink, AScriptedMatchAsASubscriberSeesIt) {
   EXPECT_EQ(report.delivered, 8u);
   EXPECT_EQ(report.dropped + report.undelivered, 0u);
 
-  ASSERT_TRUE(live.wait_for([](const Received& m) { return m.payload.find("\"ended\":true,\"events") != std::string::npos; }, 5s));
+  ASSERT_TRUE(live.wait_for(
+      [](const Received& m) {
+        return m.payload.find("\"ended\":true,\"events") != std::string::npos;
+      },
+      5s));
   const std::vector<nlohmann::json> events = events_of(live.messages());
   std::vector<std::string> kinds;
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -147,7 +154,8 @@ TEST(BrokerLink, AScriptedMatchAsASubscriberSeesIt) {
 
   // A dashboard opened later gets the match and the court's status from the retained messages.
   Subscriber late(broker.port(), "venue/+/+");
-  ASSERT_TRUE(late.wait_for([](const Received& m) { return m.topic == "venue/court1/status"; }, 5s));
+  ASSERT_TRUE(
+      late.wait_for([](const Received& m) { return m.topic == "venue/court1/status"; }, 5s));
   ASSERT_TRUE(late.wait_for([](const Received& m) { return m.topic == "venue/court1/state"; }, 5s));
   const auto state = last_on(late.messages(), "venue/court1/state");
   EXPECT_EQ((*state)["ended"], true);
@@ -168,10 +176,14 @@ TEST(BrokerLink, TheWillMarksACourtThatVanishesOffline) {
   Problems problems;
   {
     Court court(settings_for(broker.port()), problems);
-    ASSERT_TRUE(watcher.wait_for([](const Received& m) { return m.payload.find("\"online\":true") != std::string::npos; }, 5s));
+    ASSERT_TRUE(watcher.wait_for(
+        [](const Received& m) { return m.payload.find("\"online\":true") != std::string::npos; },
+        5s));
     // Destroyed without finish: the connection drops as when the program is killed.
   }
-  EXPECT_TRUE(watcher.wait_for([](const Received& m) { return m.payload.find("\"online\":false") != std::string::npos; }, 5s));
+  EXPECT_TRUE(watcher.wait_for(
+      [](const Received& m) { return m.payload.find("\"online\":false") != std::string::npos; },
+      5s));
 }
 
 struct BrokerRefusal {
@@ -227,7 +239,8 @@ TEST(BrokerLink, TlsWithTheBrokersCaAndTheRightAccount) {
   settings.credentials = FeedCredentials{"court", "secret"};
   Problems problems;
   Court court(std::move(settings), problems);
-  ASSERT_TRUE(wait_until([&] { return court.link.connected(); }, 5s)) << problems.all() << broker.log();
+  ASSERT_TRUE(wait_until([&] { return court.link.connected(); }, 5s))
+      << problems.all() << broker.log();
   court.watcher.observe(court.snapshots.next({{"period", 1}, {"home_score", 3}}));
   EXPECT_EQ(court.link.finish(3s).delivered, 1u);
 }
@@ -266,10 +279,12 @@ TEST(BrokerLink, ABrokerGoneForTenSecondsMidMatch) {
   ASSERT_TRUE(wait_until([&] { return court.link.connected(); }, 15s)) << problems.all();
 
   // The state right after the reconnection is the match as it stands, retained anew.
-  ASSERT_TRUE(subscriber->wait_for([&](const Received& m) {
-    return m.topic == "venue/court1/state" &&
-           nlohmann::json::parse(m.payload)["fields"]["home_score"] == home;
-  }, 5s));
+  ASSERT_TRUE(subscriber->wait_for(
+      [&](const Received& m) {
+        return m.topic == "venue/court1/state" &&
+               nlohmann::json::parse(m.payload)["fields"]["home_score"] == home;
+      },
+      5s));
   court.watcher.post(MatchEvent{"end", {}}.with("how", "quit"));
   const LinkReport report = court.link.finish(5s);
   const uint64_t posted = court.watcher.events_posted();

@@ -2,11 +2,11 @@
 // the events read off two snapshots, the event line and the match log.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "countdown/countdown_state.h"
@@ -47,7 +47,8 @@ TEST(FeedAddress, ReadsBrokerPortAndPrefix) {
     EXPECT_EQ(address->prefix, c.prefix) << c.text;
   }
   std::string error;
-  EXPECT_EQ(feed_address_text(*parse_feed_address("mqtt://[::1]/v/c", error)), "mqtt://[::1]:1883/v/c");
+  EXPECT_EQ(feed_address_text(*parse_feed_address("mqtt://[::1]/v/c", error)),
+            "mqtt://[::1]:1883/v/c");
 }
 
 TEST(FeedAddress, RefusesWhatCannotBeATopicOrABroker) {
@@ -92,8 +93,8 @@ class CredentialsFile : public ::testing::Test {
 
 TEST_F(CredentialsFile, ReadsTheAccountOfAFileOnlyItsOwnerCanRead) {
   std::string error;
-  const auto account = read_credentials(
-      write("# court 1\nusername court1\npassword two words\r\n", 0600), error);
+  const auto account =
+      read_credentials(write("# court 1\nusername court1\npassword two words\r\n", 0600), error);
   ASSERT_TRUE(account) << error;
   EXPECT_EQ(account->username, "court1");
   EXPECT_EQ(account->password, "two words");
@@ -160,77 +161,116 @@ void check_cases(std::span<const RecordField> fields, const std::vector<EventCas
 }
 
 TEST(EventDetector, CountUpEvents) {
-  const Changes half = {{"period", 1}, {"limit_minutes", 30}, {"minutes", 12}, {"seconds", 30},
-                        {"hundredths", 40}};
-  check_cases(countup_record_fields(countup_horn_console_edition),
-              {
-                  {"nothing", half, {}, 1, {}},
-                  {"a point", half, {{"home_score", 1}}, 1, {"points:home,1"}},
-                  {"99 to 0 is one point", {{"guest_score", 99}}, {{"guest_score", 0}}, 1,
-                   {"points:guest,1"}},
-                  {"a correction", {{"home_score", 0}}, {{"home_score", 99}}, 1, {"points:home,-1"}},
-                  {"two points merged", half, {{"home_score", 2}, {"guest_score", 1}}, 3,
-                   {"points:home,2", "points:guest,1"}},
-                  {"a foul, 6 to 0", {{"guest_fouls", 6}}, {{"guest_fouls", 0}}, 1,
-                   {"foul:guest,1,0"}},
-                  {"the clock started and running", half,
-                   {{"running", 1}, {"seconds", 31}, {"hundredths", 5}}, 1, {"clock_start"}},
-                  {"the clock stopped", {{"running", 1}}, {{"running", 0}}, 1, {"clock_stop"}},
-                  {"minutes entered while stopped", half, {{"minutes", 5}}, 1, {"time:game,5,30"}},
-                  {"seconds entered while running", {{"running", 1}, {"seconds", 30}},
-                   {{"seconds", 10}}, 1, {"time:game,0,10"}},
-                  {"a jump ahead beyond the ticks between", {{"running", 1}, {"seconds", 10}},
-                   {{"seconds", 40}}, 5, {"time:game,0,40"}},
-                  {"the clock running on over missed snapshots", {{"running", 1}, {"seconds", 10}},
-                   {{"seconds", 14}}, 80, {}},
-                  {"the next half resets the clock and the fouls: one event", {{"period", 1},
-                   {"minutes", 30}, {"home_fouls", 3}},
-                   {{"period", 2}, {"minutes", 0}, {"home_fouls", 0}}, 1, {"period:1"}},
-                  {"the horn set", {}, {{"horn_ticks", 40}}, 1, {"horn:horn"}},
-                  {"the horn counting down", {{"horn_ticks", 40}}, {{"horn_ticks", 37}}, 3, {}},
-                  {"the horn set again while sounding", {{"horn_ticks", 30}}, {{"horn_ticks", 40}},
-                   1, {"horn:horn"}},
-                  {"the limit: the clock stops and the horn sounds",
-                   {{"running", 1}, {"minutes", 19}, {"seconds", 59}, {"limit_minutes", 20}},
-                   {{"running", 0}, {"minutes", 20}, {"seconds", 0}, {"horn_ticks", 40}}, 1,
-                   {"clock_stop", "horn:horn"}},
-                  {"the wall clock alone", {}, {{"wall_time.second", 5}, {"prev_hundredths", 40}},
-                   1, {}},
-              });
+  const Changes half = {
+      {"period", 1}, {"limit_minutes", 30}, {"minutes", 12}, {"seconds", 30}, {"hundredths", 40}};
+  check_cases(
+      countup_record_fields(countup_horn_console_edition),
+      {
+          {"nothing", half, {}, 1, {}},
+          {"a point", half, {{"home_score", 1}}, 1, {"points:home,1"}},
+          {"99 to 0 is one point",
+           {{"guest_score", 99}},
+           {{"guest_score", 0}},
+           1,
+           {"points:guest,1"}},
+          {"a correction", {{"home_score", 0}}, {{"home_score", 99}}, 1, {"points:home,-1"}},
+          {"two points merged",
+           half,
+           {{"home_score", 2}, {"guest_score", 1}},
+           3,
+           {"points:home,2", "points:guest,1"}},
+          {"a foul, 6 to 0", {{"guest_fouls", 6}}, {{"guest_fouls", 0}}, 1, {"foul:guest,1,0"}},
+          {"the clock started and running",
+           half,
+           {{"running", 1}, {"seconds", 31}, {"hundredths", 5}},
+           1,
+           {"clock_start"}},
+          {"the clock stopped", {{"running", 1}}, {{"running", 0}}, 1, {"clock_stop"}},
+          {"minutes entered while stopped", half, {{"minutes", 5}}, 1, {"time:game,5,30"}},
+          {"seconds entered while running",
+           {{"running", 1}, {"seconds", 30}},
+           {{"seconds", 10}},
+           1,
+           {"time:game,0,10"}},
+          {"a jump ahead beyond the ticks between",
+           {{"running", 1}, {"seconds", 10}},
+           {{"seconds", 40}},
+           5,
+           {"time:game,0,40"}},
+          {"the clock running on over missed snapshots",
+           {{"running", 1}, {"seconds", 10}},
+           {{"seconds", 14}},
+           80,
+           {}},
+          {"the next half resets the clock and the fouls: one event",
+           {{"period", 1}, {"minutes", 30}, {"home_fouls", 3}},
+           {{"period", 2}, {"minutes", 0}, {"home_fouls", 0}},
+           1,
+           {"period:1"}},
+          {"the horn set", {}, {{"horn_ticks", 40}}, 1, {"horn:horn"}},
+          {"the horn counting down", {{"horn_ticks", 40}}, {{"horn_ticks", 37}}, 3, {}},
+          {"the horn set again while sounding",
+           {{"horn_ticks", 30}},
+           {{"horn_ticks", 40}},
+           1,
+           {"horn:horn"}},
+          {"the limit: the clock stops and the horn sounds",
+           {{"running", 1}, {"minutes", 19}, {"seconds", 59}, {"limit_minutes", 20}},
+           {{"running", 0}, {"minutes", 20}, {"seconds", 0}, {"horn_ticks", 40}},
+           1,
+           {"clock_stop", "horn:horn"}},
+          {"the wall clock alone", {}, {{"wall_time.second", 5}, {"prev_hundredths", 40}}, 1, {}},
+      });
 }
 
 TEST(EventDetector, CountdownEvents) {
-  check_cases(countdown_record_fields(),
-              {
-                  {"two points", {{"home_score", 10}}, {{"home_score", 12}}, 1, {"points:home,2"}},
-                  {"199 to 0 is one point", {{"home_score", 199}}, {{"home_score", 0}}, 1,
-                   {"points:home,1"}},
-                  {"the clock running down",
-                   {{"running", 1}, {"minutes", 10}, {"seconds", 0}, {"hundredths", 3}},
-                   {{"minutes", 9}, {"seconds", 59}, {"hundredths", 98}}, 1, {}},
-                  {"the clock moving up while running is an entry",
-                   {{"running", 1}, {"minutes", 10}, {"seconds", 0}},
-                   {{"minutes", 10}, {"seconds", 30}}, 1, {"time:game,10,30"}},
-                  {"the attack clock entered",
-                   {{"attack_seconds", 30}}, {{"attack_seconds", 24}}, 1, {"time:attack,24"}},
-                  {"the attack clock running down",
-                   {{"attack_running", 1}, {"attack_seconds", 24}, {"attack_hundredths", 2}},
-                   {{"attack_seconds", 23}, {"attack_hundredths", 97}}, 1, {}},
-                  {"the end of the period: the horn",
-                   {{"running", 1}, {"minutes", 0}, {"seconds", 0}, {"hundredths", 12}},
-                   {{"running", 0}, {"hundredths", 0}, {"end_signal_ticks", 19}}, 1,
-                   {"clock_stop", "horn:horn"}},
-                  {"the attack expiry signal",
-                   {}, {{"attack_signal_ticks", 19}}, 1, {"horn:attack"}},
-                  {"the extra period keeps the fouls", {{"period", 2}, {"home_fouls", 4}},
-                   {{"period", 3}, {"minutes", 5}}, 1, {"period:2"}},
-              });
+  check_cases(
+      countdown_record_fields(),
+      {
+          {"two points", {{"home_score", 10}}, {{"home_score", 12}}, 1, {"points:home,2"}},
+          {"199 to 0 is one point",
+           {{"home_score", 199}},
+           {{"home_score", 0}},
+           1,
+           {"points:home,1"}},
+          {"the clock running down",
+           {{"running", 1}, {"minutes", 10}, {"seconds", 0}, {"hundredths", 3}},
+           {{"minutes", 9}, {"seconds", 59}, {"hundredths", 98}},
+           1,
+           {}},
+          {"the clock moving up while running is an entry",
+           {{"running", 1}, {"minutes", 10}, {"seconds", 0}},
+           {{"minutes", 10}, {"seconds", 30}},
+           1,
+           {"time:game,10,30"}},
+          {"the attack clock entered",
+           {{"attack_seconds", 30}},
+           {{"attack_seconds", 24}},
+           1,
+           {"time:attack,24"}},
+          {"the attack clock running down",
+           {{"attack_running", 1}, {"attack_seconds", 24}, {"attack_hundredths", 2}},
+           {{"attack_seconds", 23}, {"attack_hundredths", 97}},
+           1,
+           {}},
+          {"the end of the period: the horn",
+           {{"running", 1}, {"minutes", 0}, {"seconds", 0}, {"hundredths", 12}},
+           {{"running", 0}, {"hundredths", 0}, {"end_signal_ticks", 19}},
+           1,
+           {"clock_stop", "horn:horn"}},
+          {"the attack expiry signal", {}, {{"attack_signal_ticks", 19}}, 1, {"horn:attack"}},
+          {"the extra period keeps the fouls",
+           {{"period", 2}, {"home_fouls", 4}},
+           {{"period", 3}, {"minutes", 5}},
+           1,
+           {"period:2"}},
+      });
 }
 
 TEST(EventLine, CarriesTheMatchAsItStandsAfterTheEvent) {
   test::SnapshotBuilder builder(countup_record_fields(countup_console_edition));
-  const TickSnapshot match =
-      builder.next({{"period", 2}, {"minutes", 3}, {"seconds", 7}, {"home_score", 14}, {"guest_score", 9}}, 812);
+  const TickSnapshot match = builder.next(
+      {{"period", 2}, {"minutes", 3}, {"seconds", 7}, {"home_score", 14}, {"guest_score", 9}}, 812);
   const auto wall = std::chrono::system_clock::time_point(std::chrono::milliseconds(1797768723123));
   const std::string line =
       event_line(MatchEvent{"points", {}}.with("team", "home").with("change", 2), {7, wall},
@@ -248,9 +288,11 @@ TEST(MatchLog, AppendsEveryEventAsALineAndClosesALineCutShort) {
   const std::string file = (folder / "court.log").string();
   std::ofstream(file) << "{\"seq\":1,\"kind\":\"start\"}\n{\"seq\":2,\"ki";  // a crash mid-line
   std::string error;
-  auto log = MatchLog::open(file, [](const std::string&) {}, error);
+  auto log = MatchLog::open(
+      file, [](const std::string&) {}, error);
   ASSERT_TRUE(log) << error;
-  for (uint64_t seq = 1; seq <= 50; ++seq) log->accept({seq, "{\"seq\":" + std::to_string(seq) + "}"});
+  for (uint64_t seq = 1; seq <= 50; ++seq)
+    log->accept({seq, "{\"seq\":" + std::to_string(seq) + "}"});
   const LogReport report = log->finish(std::chrono::seconds(10));
   EXPECT_EQ(report.written, 50u);
   EXPECT_EQ(report.unwritten, 0u);
@@ -259,8 +301,10 @@ TEST(MatchLog, AppendsEveryEventAsALineAndClosesALineCutShort) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 52u);
   EXPECT_EQ(lines[1], "{\"seq\":2,\"ki");
-  for (uint64_t seq = 1; seq <= 50; ++seq) EXPECT_EQ(lines[seq + 1], "{\"seq\":" + std::to_string(seq) + "}");
-  EXPECT_FALSE(MatchLog::open((folder / "no" / "such.log").string(), [](const std::string&) {}, error));
+  for (uint64_t seq = 1; seq <= 50; ++seq)
+    EXPECT_EQ(lines[seq + 1], "{\"seq\":" + std::to_string(seq) + "}");
+  EXPECT_FALSE(
+      MatchLog::open((folder / "no" / "such.log").string(), [](const std::string&) {}, error));
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
   std::filesystem::remove_all(folder);
 }

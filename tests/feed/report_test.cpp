@@ -19,20 +19,22 @@ std::string line(int seq, const std::string& kind, const std::string& extra, int
          ",\"home\":" + std::to_string(home) + ",\"guest\":" + std::to_string(guest) + "}\n";
 }
 
-std::string points(int seq, const char* team, int change, int period, int played, int home, int guest) {
-  return line(seq, "points", std::string(",\"team\":\"") + team + "\",\"change\":" + std::to_string(change),
+std::string points(int seq, const char* team, int change, int period, int played, int home,
+                   int guest) {
+  return line(seq, "points",
+              std::string(",\"team\":\"") + team + "\",\"change\":" + std::to_string(change),
               period, "00:00", played, home, guest);
 }
 
 // Half 1: home 1, then 2 (a run of 3), guest 1, home takes one back; half 2: guest 4 (two
-// scores merged into one change; the guest's run is 5), a foul each. Then an "x", and a second match in the same log.
+// scores merged into one change; the guest's run is 5), a foul each. Then an "x", and a second
+// match in the same log.
 const std::string two_matches =
     line(1, "start", ",\"program\":\"countup-console\"", 1, "00:00", 0, 0, 0) +
     points(2, "home", 1, 1, 60, 1, 0) + points(3, "home", 2, 1, 120, 3, 0) +
     points(4, "guest", 1, 1, 200, 3, 1) + points(5, "home", -1, 1, 250, 2, 1) +
     line(6, "foul", ",\"team\":\"home\",\"change\":1,\"fouls\":1", 1, "05:00", 300, 2, 1) +
-    "not json at all\n" +
-    line(7, "period", ",\"from\":1", 2, "00:00", 0, 2, 1) +
+    "not json at all\n" + line(7, "period", ",\"from\":1", 2, "00:00", 0, 2, 1) +
     points(8, "guest", 4, 2, 90, 2, 5) +
     line(9, "foul", ",\"team\":\"guest\",\"change\":1,\"fouls\":1", 2, "02:00", 120, 2, 5) +
     line(10, "end", ",\"how\":\"quit\"", 2, "20:00", 1200, 2, 5) +
@@ -82,7 +84,8 @@ TEST(MatchReport, ScoreByPeriodRunsAndFouls) {
 }
 
 TEST(MatchReport, PlotScriptTakesNoTextFromTheLogButPlainLetters) {
-  std::istringstream log(line(1, "start", ",\"program\":\"x'\\nsystem 'rm -rf ~\"", 1, "00:00", 0, 0, 0));
+  std::istringstream log(
+      line(1, "start", ",\"program\":\"x'\\nsystem 'rm -rf ~\"", 1, "00:00", 0, 0, 0));
   const MatchReport report = make_report(read_match_log(log).matches.at(0));
   const std::string script = plot_script(report);
   EXPECT_EQ(script.find("'rm"), std::string::npos) << script;

@@ -43,8 +43,7 @@ class TwoTicks final : public SimPlatform::EventSource {
         sim_.advance_wall_clock(5);
         sim_.fire_tick();
         return true;
-      default:
-        return false;
+      default: return false;
     }
   }
 
@@ -57,9 +56,9 @@ class TwoTicks final : public SimPlatform::EventSource {
 // The data-port bytes of the second tick of a program that has just started (the first tick's
 // opening byte carries no data bit left from an earlier frame), in the given display mode.
 std::vector<uint8_t> real_tick(const ProgramInfo& program, bool time_of_day) {
-  SimPlatform sim(VirtualBoardConfig{program.board.positions,
-                                     program.board.inputs == BoardInputs::keypad},
-                  false);
+  SimPlatform sim(
+      VirtualBoardConfig{program.board.positions, program.board.inputs == BoardInputs::keypad},
+      false);
   CheckingPlatform checking(sim);
   std::vector<uint8_t> last;
   checking.set_tick_observer([&](const std::vector<uint8_t>& writes) { last = writes; });
@@ -81,51 +80,92 @@ std::size_t first_slot_write(const EditionShape& shape) {
 }
 
 const Breakage breakages[] = {
-    {"a write missing at the end", [](auto& writes, auto&) { writes.pop_back(); return true; }},
+    {"a write missing at the end",
+     [](auto& writes, auto&) {
+       writes.pop_back();
+       return true;
+     }},
     {"a write too many at the end",
-     [](auto& writes, auto&) { writes.push_back(writes.back()); return true; }},
-    {"bit 5 set", [](auto& writes, auto& shape) {
-       writes[first_slot_write(shape) + 3] |= 0x20; return true; }},
-    {"bit 7 set on the closing latch step", [](auto& writes, auto& shape) {
-       writes[first_slot_write(shape) + 16u * shape.match_slots] |= 0x80; return true; }},
-    {"shift clock and load line together", [](auto& writes, auto& shape) {
-       writes[first_slot_write(shape)] |= clock_bit | load_bit; return true; }},
-    {"the data bit changes inside a clock pulse", [](auto& writes, auto& shape) {
-       writes[first_slot_write(shape) + 5] ^= 0x01; return true; }},
-    {"the shift clock stays high", [](auto& writes, auto& shape) {
-       writes[first_slot_write(shape) + 7] |= clock_bit; return true; }},
-    {"a slot of 15 writes", [](auto& writes, auto& shape) {
+     [](auto& writes, auto&) {
+       writes.push_back(writes.back());
+       return true;
+     }},
+    {"bit 5 set",
+     [](auto& writes, auto& shape) {
+       writes[first_slot_write(shape) + 3] |= 0x20;
+       return true;
+     }},
+    {"bit 7 set on the closing latch step",
+     [](auto& writes, auto& shape) {
+       writes[first_slot_write(shape) + 16u * shape.match_slots] |= 0x80;
+       return true;
+     }},
+    {"shift clock and load line together",
+     [](auto& writes, auto& shape) {
+       writes[first_slot_write(shape)] |= clock_bit | load_bit;
+       return true;
+     }},
+    {"the data bit changes inside a clock pulse",
+     [](auto& writes, auto& shape) {
+       writes[first_slot_write(shape) + 5] ^= 0x01;
+       return true;
+     }},
+    {"the shift clock stays high",
+     [](auto& writes, auto& shape) {
+       writes[first_slot_write(shape) + 7] |= clock_bit;
+       return true;
+     }},
+    {"a slot of 15 writes",
+     [](auto& writes, auto& shape) {
        writes.erase(writes.begin() + static_cast<long>(first_slot_write(shape)) + 16);
-       return true; }},
-    {"one slot too few", [](auto& writes, auto& shape) {
+       return true;
+     }},
+    {"one slot too few",
+     [](auto& writes, auto& shape) {
        const auto slot = writes.begin() + static_cast<long>(first_slot_write(shape));
        writes.erase(slot, slot + 16);
-       return true; }},
-    {"one slot too many", [](auto& writes, auto& shape) {
+       return true;
+     }},
+    {"one slot too many",
+     [](auto& writes, auto& shape) {
        const auto slot = writes.begin() + static_cast<long>(first_slot_write(shape));
        const std::vector<uint8_t> copy(slot, slot + 16);
        writes.insert(slot, copy.begin(), copy.end());
-       return true; }},
-    {"the latch high while the slots go in", [](auto& writes, auto& shape) {
-       writes[first_slot_write(shape) + 2] |= 0x02; return true; }},
-    {"no latch step opening the frame", [](auto& writes, auto&) {
-       writes.erase(writes.begin()); return true; }},
-    {"the auxiliary line low", [](auto& writes, auto& shape) {
+       return true;
+     }},
+    {"the latch high while the slots go in",
+     [](auto& writes, auto& shape) {
+       writes[first_slot_write(shape) + 2] |= 0x02;
+       return true;
+     }},
+    {"no latch step opening the frame",
+     [](auto& writes, auto&) {
+       writes.erase(writes.begin());
+       return true;
+     }},
+    {"the auxiliary line low",
+     [](auto& writes, auto& shape) {
        if (!shape.aux_always_high) return false;
        writes[first_slot_write(shape) + 1] &= static_cast<uint8_t>(~0x08);
-       return true; }},
-    {"no keypad scan", [](auto& writes, auto& shape) {
+       return true;
+     }},
+    {"no keypad scan",
+     [](auto& writes, auto& shape) {
        if (shape.scan == ScanPlace::none) return false;
-       const auto scan = shape.scan == ScanPlace::before_slots ? writes.begin() + 1
-                                                              : writes.end() - 18;
+       const auto scan =
+           shape.scan == ScanPlace::before_slots ? writes.begin() + 1 : writes.end() - 18;
        writes.erase(scan, scan + 18);
-       return true; }},
-    {"a keypad scan of seven pulses", [](auto& writes, auto& shape) {
+       return true;
+     }},
+    {"a keypad scan of seven pulses",
+     [](auto& writes, auto& shape) {
        if (shape.scan == ScanPlace::none) return false;
        writes.erase(shape.scan == ScanPlace::before_slots ? writes.begin() + 3 : writes.end() - 2,
                     shape.scan == ScanPlace::before_slots ? writes.begin() + 5 : writes.end());
-       return true; }},
-    {"the keypad scan in the wrong place", [](auto& writes, auto& shape) {
+       return true;
+     }},
+    {"the keypad scan in the wrong place",
+     [](auto& writes, auto& shape) {
        if (shape.scan == ScanPlace::none) return false;
        if (shape.scan == ScanPlace::after_frame) {
          const std::vector<uint8_t> scan(writes.end() - 18, writes.end());
@@ -136,11 +176,14 @@ const Breakage breakages[] = {
          writes.erase(writes.begin() + 1, writes.begin() + 19);
          writes.insert(writes.end(), scan.begin(), scan.end());
        }
-       return true; }},
-    {"no second latch step", [](auto& writes, auto& shape) {
+       return true;
+     }},
+    {"no second latch step",
+     [](auto& writes, auto& shape) {
        if (!shape.relatch_low) return false;
        writes.pop_back();
-       return true; }},
+       return true;
+     }},
 };
 
 class ProgramChecks : public ::testing::TestWithParam<ProgramInfo> {};

@@ -125,21 +125,15 @@ int ioctl(int fd, unsigned long request, ...) {
       ++data_writes;
       log_line('D', *byte);
       return 0;
-    case PPWCONTROL:
-      log_line('C', *byte);
-      return 0;
-    case PPRSTATUS:
-      *byte = status_register();
-      return 0;
+    case PPWCONTROL: log_line('C', *byte); return 0;
+    case PPRSTATUS: *byte = status_register(); return 0;
     case PPCLAIM: {
       const long hold_ms = number_from("SB_FAKE_PARPORT_CLAIM_MS", 0);
       const timespec hold{hold_ms / 1000, (hold_ms % 1000) * 1000000L};
       nanosleep(&hold, nullptr);
       return 0;
     }
-    case PPRELEASE:
-      log_line('R', -1);
-      return 0;
+    case PPRELEASE: log_line('R', -1); return 0;
     default:  // PPEXCL and anything else the back end asks
       return 0;
   }

@@ -17,7 +17,7 @@ ProgramRun::ProgramRun(Session& session, const std::string& program, const RunOp
   std::string environment = "env LC_ALL=" + options.locale;
   if (options.fake_port) {
     environment += " LD_PRELOAD=" + std::string(SB_FAKE_PARPORT_LIBRARY) +
-                  " SB_FAKE_PARPORT=/dev/sb-fake-parport SB_FAKE_PARPORT_LOG=" + f + "/port.log";
+                   " SB_FAKE_PARPORT=/dev/sb-fake-parport SB_FAKE_PARPORT_LOG=" + f + "/port.log";
     if (!options.port_status.empty())
       environment += " SB_FAKE_PARPORT_STATUS=" + options.port_status;
   }
@@ -25,8 +25,8 @@ ProgramRun::ProgramRun(Session& session, const std::string& program, const RunOp
   std::string arguments = options.arguments;
   if (options.fake_port) arguments += " --port ppdev:/dev/sb-fake-parport";
   // The program takes the shell's process by exec, so the pid written is the program's.
-  const std::string start = "echo $$ > " + f + "/pid; exec " + environment + " " +
-                            options.runner + " " + program_path(program) + " " + arguments;
+  const std::string start = "echo $$ > " + f + "/pid; exec " + environment + " " + options.runner +
+                            " " + program_path(program) + " " + arguments;
   // No core files from the crash tests in the test's folder.
   session.type_line("clear; ulimit -c 0; stty -a > " + f + "/stty.before; sh -c " + quoted(start) +
                     "; echo EXIT=$?; stty -a > " + f + "/stty.after");

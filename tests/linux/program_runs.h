@@ -17,9 +17,9 @@ struct PortWrite {
 };
 
 struct RunOptions {
-  std::string arguments;    // host options
-  bool fake_port = false;   // the stand-in port, logged, instead of the virtual board
-  std::string port_status;  // the stand-in's status register, hexadecimal
+  std::string arguments;           // host options
+  bool fake_port = false;          // the stand-in port, logged, instead of the virtual board
+  std::string port_status;         // the stand-in's status register, hexadecimal
   std::string locale = "C.UTF-8";  // LC_ALL for the program
   std::string environment = {};    // more NAME=value words for the program's environment
   std::string runner = {};         // a command that runs the program, as setpriv does

@@ -1,5 +1,3 @@
-#include "cpu_latency_hold.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "cpu_latency_hold.h"
 
 namespace sb {
 namespace {

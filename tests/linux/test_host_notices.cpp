@@ -1,10 +1,10 @@
-#include "host_notices.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <new>
 #include <thread>
+
+#include "host_notices.h"
 
 namespace sb {
 namespace {
@@ -15,10 +15,9 @@ TEST(HostNotices, LiveNoticesFollowNotesInTheOrderFirstRaisedAndAreReplacedOrCle
   notices.set("resume", "match file: save failed");
   notices.set("feed", "feed: broker unreachable");
   notices.set("resume", "match file: save failed again");
-  EXPECT_EQ(notices.lines(),
-            (std::vector<std::string>{"web view: http://127.0.0.1:8080/",
-                                      "match file: save failed again",
-                                      "feed: broker unreachable"}));
+  EXPECT_EQ(notices.lines(), (std::vector<std::string>{"web view: http://127.0.0.1:8080/",
+                                                       "match file: save failed again",
+                                                       "feed: broker unreachable"}));
   EXPECT_EQ(notices.live("resume"), "match file: save failed again");
 
   notices.clear("resume");

@@ -24,7 +24,9 @@ struct Accepted {
   uint16_t web_port;
 };
 
-void PrintTo(const Accepted& row, std::ostream* out) { for (std::string_view arg : row.args) *out << arg << ' '; }
+void PrintTo(const Accepted& row, std::ostream* out) {
+  for (std::string_view arg : row.args) *out << arg << ' ';
+}
 
 class AcceptedCommandLine : public testing::TestWithParam<Accepted> {};
 
@@ -43,18 +45,18 @@ TEST_P(AcceptedCommandLine, SetsTheOptions) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, AcceptedCommandLine,
-    testing::Values(
-        Accepted{{}, "virtual", "auto", false, "", "", 0},
-        Accepted{words({"--port", "ppdev:/dev/parport0"}), "ppdev:/dev/parport0", "auto", false, "",
-                 "", 0},
-        Accepted{words({"--port=io:0x378", "--speaker=none"}), "io:0x378", "none", false, "", "",
-                 0},
-        Accepted{words({"--show-board", "--speaker", "bell"}), "virtual", "bell", true, "", "", 0},
-        // The last of a repeated option counts.
-        Accepted{words({"--port", "io:0x278", "--port", "virtual"}), "virtual", "auto", false, "",
-                 "", 0}));
+INSTANTIATE_TEST_SUITE_P(Options, AcceptedCommandLine,
+                         testing::Values(Accepted{{}, "virtual", "auto", false, "", "", 0},
+                                         Accepted{words({"--port", "ppdev:/dev/parport0"}),
+                                                  "ppdev:/dev/parport0", "auto", false, "", "", 0},
+                                         Accepted{words({"--port=io:0x378", "--speaker=none"}),
+                                                  "io:0x378", "none", false, "", "", 0},
+                                         Accepted{words({"--show-board", "--speaker", "bell"}),
+                                                  "virtual", "bell", true, "", "", 0},
+                                         // The last of a repeated option counts.
+                                         Accepted{
+                                             words({"--port", "io:0x278", "--port", "virtual"}),
+                                             "virtual", "auto", false, "", "", 0}));
 
 #if SB_HAS_WEB_VIEW && SB_HAS_RESUME
 INSTANTIATE_TEST_SUITE_P(
@@ -73,7 +75,9 @@ struct Refused {
   std::string error_part;  // a piece of the message that says what is wrong
 };
 
-void PrintTo(const Refused& row, std::ostream* out) { for (std::string_view arg : row.args) *out << arg << ' '; }
+void PrintTo(const Refused& row, std::ostream* out) {
+  for (std::string_view arg : row.args) *out << arg << ' ';
+}
 
 class RefusedCommandLine : public testing::TestWithParam<Refused> {};
 
@@ -112,7 +116,8 @@ TEST(HostCommandLine, HelpAndVersionWinOverWhatFollows) {
 
 TEST(HostCommandLine, HoldsTheProcessorsAwakeOnlyWhenAsked) {
   EXPECT_FALSE(parse_host_options({}).options.hold_cpu_latency);
-  const ParsedCommandLine parsed = parse_host_options(words({"--hold-cpu-latency", "--show-board"}));
+  const ParsedCommandLine parsed =
+      parse_host_options(words({"--hold-cpu-latency", "--show-board"}));
   ASSERT_EQ(parsed.action, HostAction::run) << parsed.failure;
   EXPECT_TRUE(parsed.options.hold_cpu_latency);
   EXPECT_EQ(parse_host_options(words({"--hold-cpu-latency=1"})).action, HostAction::refuse);

@@ -18,7 +18,9 @@ struct Reading {
   CalendarDate date;
 };
 
-void PrintTo(const Reading& row, std::ostream* out) { *out << row.zone << " at " << row.seconds << " s"; }
+void PrintTo(const Reading& row, std::ostream* out) {
+  *out << row.zone << " at " << row.seconds << " s";
+}
 
 class LocalClock : public testing::TestWithParam<Reading> {
  protected:

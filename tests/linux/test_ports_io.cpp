@@ -1,18 +1,18 @@
 // The direct I/O back end: which texts name a port base, and the registers it reaches through a
 // stand-in for ioperm/outb/inb (a test never touches a real port, even as root).
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "io_port.h"
-#include "port_choice.h"
 #include "port_backend.h"
+#include "port_choice.h"
 #include "ppdev_port.h"
 
 namespace sb {
@@ -144,10 +144,11 @@ TEST_P(IoAccessFailure, StopsWithAMessageThatSaysWhyAndWhatToUseInstead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, IoAccessFailure,
-    ::testing::Values(AccessFailureCase{"not_permitted", EPERM, {"root", "CAP_SYS_RAWIO", "lockdown",
-                                                "ppdev:/dev/parport0"}},
-                      AccessFailureCase{"no_port_io", ENOSYS, {"no x86 port I/O", "ppdev:/dev/parport0"}},
-                      AccessFailureCase{"other", EINVAL, {"Invalid argument"}}),
+    ::testing::Values(
+        AccessFailureCase{
+            "not_permitted", EPERM, {"root", "CAP_SYS_RAWIO", "lockdown", "ppdev:/dev/parport0"}},
+        AccessFailureCase{"no_port_io", ENOSYS, {"no x86 port I/O", "ppdev:/dev/parport0"}},
+        AccessFailureCase{"other", EINVAL, {"Invalid argument"}}),
     [](const ::testing::TestParamInfo<AccessFailureCase>& param_info) {
       return std::string(param_info.param.name);
     });

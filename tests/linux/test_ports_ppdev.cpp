@@ -1,6 +1,8 @@
 // The ppdev back end against a recording stand-in for the device: the order of the ioctls, one
 // ioctl per register access, the release at destruction, and what each failure tells the user.
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
 
@@ -10,13 +12,10 @@
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
+#include "io_port.h"
 #include "port_backend.h"
 #include "port_choice.h"
 #include "ppdev_port.h"
-#include "io_port.h"
 
 namespace sb {
 namespace {
@@ -28,8 +27,8 @@ constexpr int device_fd = 7;
 
 std::string request_name(unsigned long request) {
   static const std::map<unsigned long, std::string> names{
-      {PPEXCL, "PPEXCL"},         {PPCLAIM, "PPCLAIM"},     {PPRELEASE, "PPRELEASE"},
-      {PPWDATA, "PPWDATA"},       {PPWCONTROL, "PPWCONTROL"}, {PPRSTATUS, "PPRSTATUS"}};
+      {PPEXCL, "PPEXCL"},   {PPCLAIM, "PPCLAIM"},       {PPRELEASE, "PPRELEASE"},
+      {PPWDATA, "PPWDATA"}, {PPWCONTROL, "PPWCONTROL"}, {PPRSTATUS, "PPRSTATUS"}};
   const auto found = names.find(request);
   return found == names.end() ? "ioctl " + std::to_string(request) : found->second;
 }
@@ -170,23 +169,42 @@ TEST_P(PpdevOpenFailure, StopsWithAMessageThatNamesTheDeviceAndTheFix) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachStep, PpdevOpenFailure,
-    ::testing::Values(
-        OpenFailureCase{"open_no_such_port", "open", ENOENT, {"no such port", "modprobe ppdev", "ls /dev/parport*"},
-                        {"open /dev/parport1"}},
-        OpenFailureCase{"open_not_in_lp_group", "open", EACCES, {"permission denied", "sudo usermod -aG lp $USER",
-                                         "log out and in again"},
-                        {"open /dev/parport1"}},
-        OpenFailureCase{"open_no_hardware", "open", ENXIO, {"no parallel port", "modprobe parport_pc"},
-                        {"open /dev/parport1"}},
-        OpenFailureCase{"open_other", "open", EIO, {"cannot open", "Input/output error"},
-                        {"open /dev/parport1"}},
-        OpenFailureCase{"exclusive_not_ppdev", "PPEXCL", ENOTTY, {"not a ppdev parallel port"},
-                        {"open /dev/parport1", "PPEXCL", "close"}},
-        OpenFailureCase{"claim_held_by_lp", "PPCLAIM", ENXIO, {"cannot claim", "lp printer driver", "rmmod lp",
-                                           "unbind"},
-                        {"open /dev/parport1", "PPEXCL", "PPCLAIM", "close"}},
-        OpenFailureCase{"claim_other", "PPCLAIM", EIO, {"cannot claim", "Input/output error"},
-                        {"open /dev/parport1", "PPEXCL", "PPCLAIM", "close"}}),
+    ::testing::Values(OpenFailureCase{"open_no_such_port",
+                                      "open",
+                                      ENOENT,
+                                      {"no such port", "modprobe ppdev", "ls /dev/parport*"},
+                                      {"open /dev/parport1"}},
+                      OpenFailureCase{"open_not_in_lp_group",
+                                      "open",
+                                      EACCES,
+                                      {"permission denied", "sudo usermod -aG lp $USER",
+                                       "log out and in again"},
+                                      {"open /dev/parport1"}},
+                      OpenFailureCase{"open_no_hardware",
+                                      "open",
+                                      ENXIO,
+                                      {"no parallel port", "modprobe parport_pc"},
+                                      {"open /dev/parport1"}},
+                      OpenFailureCase{"open_other",
+                                      "open",
+                                      EIO,
+                                      {"cannot open", "Input/output error"},
+                                      {"open /dev/parport1"}},
+                      OpenFailureCase{"exclusive_not_ppdev",
+                                      "PPEXCL",
+                                      ENOTTY,
+                                      {"not a ppdev parallel port"},
+                                      {"open /dev/parport1", "PPEXCL", "close"}},
+                      OpenFailureCase{"claim_held_by_lp",
+                                      "PPCLAIM",
+                                      ENXIO,
+                                      {"cannot claim", "lp printer driver", "rmmod lp", "unbind"},
+                                      {"open /dev/parport1", "PPEXCL", "PPCLAIM", "close"}},
+                      OpenFailureCase{"claim_other",
+                                      "PPCLAIM",
+                                      EIO,
+                                      {"cannot claim", "Input/output error"},
+                                      {"open /dev/parport1", "PPEXCL", "PPCLAIM", "close"}}),
     [](const ::testing::TestParamInfo<OpenFailureCase>& param_info) {
       return std::string(param_info.param.name);
     });

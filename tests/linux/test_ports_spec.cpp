@@ -1,11 +1,11 @@
 // The --port texts: each form becomes its choice; one that names no port is refused, before any
 // device is touched, with a message that quotes the text and shows the forms that work.
 
-#include <cctype>
-#include <string>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
 
 #include "port_choice.h"
 
@@ -34,16 +34,13 @@ TEST_P(BadPortSpec, IsRefusedWithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Specs, BadPortSpec,
-    ::testing::Values(BadSpecCase{"", "ppdev:/dev/parportN"},
-                      BadSpecCase{"Virtual", "ppdev:/dev/parportN"},
-                      BadSpecCase{"/dev/parport0", "ppdev:/dev/parportN"},
-                      BadSpecCase{"PPDEV:/dev/parport0", "io:0x378"},
-                      BadSpecCase{"lpt1", "io:0x378"},
-                      BadSpecCase{"ppdev:", "ppdev:/dev/parport0"},
-                      BadSpecCase{"ppdev:parport0", "full path"},
-                      BadSpecCase{"io:", "must be a number"},
-                      BadSpecCase{"io:0x37g", "must be a number"},
-                      BadSpecCase{"io:0x20", "not a plausible parallel port base"}),
+    ::testing::Values(
+        BadSpecCase{"", "ppdev:/dev/parportN"}, BadSpecCase{"Virtual", "ppdev:/dev/parportN"},
+        BadSpecCase{"/dev/parport0", "ppdev:/dev/parportN"},
+        BadSpecCase{"PPDEV:/dev/parport0", "io:0x378"}, BadSpecCase{"lpt1", "io:0x378"},
+        BadSpecCase{"ppdev:", "ppdev:/dev/parport0"}, BadSpecCase{"ppdev:parport0", "full path"},
+        BadSpecCase{"io:", "must be a number"}, BadSpecCase{"io:0x37g", "must be a number"},
+        BadSpecCase{"io:0x20", "not a plausible parallel port base"}),
     [](const ::testing::TestParamInfo<BadSpecCase>& param_info) {
       std::string name = std::to_string(param_info.index) + "_";
       for (const char c : std::string(param_info.param.spec)) {

@@ -21,7 +21,7 @@ struct ProgramExit {
 
 // Runs a program with standard input from /dev/null (no terminal).
 ProgramExit run_program(const std::string& program, const std::string& arguments,
-                    const std::string& environment = "") {
+                        const std::string& environment = "") {
   char folder[] = "/tmp/sb-cli-XXXXXX";
   const std::string f = mkdtemp(folder);
   const std::string status =
@@ -53,16 +53,16 @@ TEST_P(CommandLine, HelpAndVersionExitZero) {
 TEST_P(CommandLine, RefusesWithExitTwoAndWritesNothing) {
   const std::string program = GetParam();
   const CommandLineRefusal refusals[] = {
-      {"--frobnicate", "unknown option '--frobnicate'"},
-      {"extra", "unknown option 'extra'"},
-      {"--port lpt1", "unknown port \"lpt1\""},
-      {"--speaker loud", "unknown speaker \"loud\""},
+    {"--frobnicate", "unknown option '--frobnicate'"},
+    {"extra", "unknown option 'extra'"},
+    {"--port lpt1", "unknown port \"lpt1\""},
+    {"--speaker loud", "unknown speaker \"loud\""},
 #if SB_HAS_WEB_VIEW
-      {"--web nowhere", "--web needs ADDRESS:PORT"},
+    {"--web nowhere", "--web needs ADDRESS:PORT"},
 #else
-      {"--web 8080", "this build has no web view"},
+    {"--web 8080", "this build has no web view"},
 #endif
-      {"--port ppdev:/dev/sb-no-such-port", "/dev/sb-no-such-port"},
+    {"--port ppdev:/dev/sb-no-such-port", "/dev/sb-no-such-port"},
   };
   for (const CommandLineRefusal& refusal : refusals) {
     const ProgramExit outcome = run_program(program, refusal.arguments);

@@ -14,7 +14,9 @@ struct Colour {
   short curses;
 };
 
-void PrintTo(const Colour& row, std::ostream* out) { *out << "palette " << int{row.palette} << " at depth " << static_cast<int>(row.depth); }
+void PrintTo(const Colour& row, std::ostream* out) {
+  *out << "palette " << int{row.palette} << " at depth " << static_cast<int>(row.depth);
+}
 
 class PaletteColours : public testing::TestWithParam<Colour> {};
 
@@ -45,7 +47,9 @@ struct Style {
   bool reverse;
 };
 
-void PrintTo(const Style& row, std::ostream* out) { *out << "attribute " << int{row.attribute} << " at depth " << static_cast<int>(row.depth); }
+void PrintTo(const Style& row, std::ostream* out) {
+  *out << "attribute " << int{row.attribute} << " at depth " << static_cast<int>(row.depth);
+}
 
 class AttributeStyles : public testing::TestWithParam<Style> {};
 
@@ -81,7 +85,9 @@ struct Depth {
   ColourDepth depth;
 };
 
-void PrintTo(const Depth& row, std::ostream* out) { *out << row.colours << " colours, " << row.pairs << " pairs"; }
+void PrintTo(const Depth& row, std::ostream* out) {
+  *out << row.colours << " colours, " << row.pairs << " pairs";
+}
 
 class TerminalDepths : public testing::TestWithParam<Depth> {};
 

@@ -2,6 +2,8 @@
 // at a file device of its own (ALSA_CONFIG_PATH, a file plugin over the null device) and
 // measures what was written: the frequency by zero crossings and the length of the tone.
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -14,9 +16,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "speaker_alsa.h"
 
@@ -125,8 +124,8 @@ class CaptureConfig {
     if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
     folder_ = pattern;
     std::ofstream(folder_ / "asound.conf")
-        << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \""
-        << wav_path().string() << "\"\n  format \"wav\"\n}\n"
+        << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" << wav_path().string()
+        << "\"\n  format \"wav\"\n}\n"
         << "pcm.null {\n  type null\n}\n";
     // A new path makes ALSA read its configuration again.
     ::setenv("ALSA_CONFIG_PATH", (folder_ / "asound.conf").c_str(), 1);

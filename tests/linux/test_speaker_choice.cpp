@@ -1,11 +1,11 @@
 // Choosing the speaker: "auto" takes the first back end that opens, a name takes exactly that
 // one, and the bell rings once per tone.
 
-#include <string>
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "speaker.h"
 #include "speaker_choice.h"
@@ -18,7 +18,8 @@ using ::testing::HasSubstr;
 // A back end that opens or fails as told and whose speaker reports its name on tone_on.
 class NamedSpeaker final : public Speaker {
  public:
-  NamedSpeaker(std::string name, std::string& sounded) : name_(std::move(name)), sounded_(sounded) {}
+  NamedSpeaker(std::string name, std::string& sounded)
+      : name_(std::move(name)), sounded_(sounded) {}
   void tone_on(uint16_t) override { sounded_ = name_; }
   void tone_off() override {}
 
@@ -74,15 +75,31 @@ INSTANTIATE_TEST_SUITE_P(
     Choices, SpeakerChoice,
     ::testing::Values(
         ChoiceCase{"auto_takes_the_first", "auto", {}, "pcspkr", {"pcspkr"}, {}},
-        ChoiceCase{"auto_passes_a_failing_pcspkr", "auto", {"pcspkr"}, "alsa", {"pcspkr", "alsa"}, {}},
-        ChoiceCase{"auto_falls_back_to_the_bell", "auto", {"pcspkr", "alsa"}, "bell", {"pcspkr", "alsa", "bell"}, {}},
-        ChoiceCase{"auto_with_nothing_working", "auto", {"pcspkr", "alsa", "bell"}, "", {"pcspkr", "alsa", "bell"},
+        ChoiceCase{
+            "auto_passes_a_failing_pcspkr", "auto", {"pcspkr"}, "alsa", {"pcspkr", "alsa"}, {}},
+        ChoiceCase{"auto_falls_back_to_the_bell",
+                   "auto",
+                   {"pcspkr", "alsa"},
+                   "bell",
+                   {"pcspkr", "alsa", "bell"},
+                   {}},
+        ChoiceCase{"auto_with_nothing_working",
+                   "auto",
+                   {"pcspkr", "alsa", "bell"},
+                   "",
+                   {"pcspkr", "alsa", "bell"},
                    {"pcspkr broken", "alsa broken", "bell broken"}},
         ChoiceCase{"alsa_by_name", "alsa", {}, "alsa", {"alsa"}, {}},
         ChoiceCase{"none_by_name", "none", {}, "none", {"none"}, {}},
         ChoiceCase{"a_named_failure", "bell", {"bell"}, "", {"bell"}, {"bell broken"}},
-        ChoiceCase{"names_are_case_sensitive", "ALSA", {}, "", {}, {"\"ALSA\"", "auto, pcspkr, alsa, bell or none"}},
-        ChoiceCase{"empty_name", "", {}, "", {}, {"unknown speaker", "auto, pcspkr, alsa, bell or none"}}),
+        ChoiceCase{"names_are_case_sensitive",
+                   "ALSA",
+                   {},
+                   "",
+                   {},
+                   {"\"ALSA\"", "auto, pcspkr, alsa, bell or none"}},
+        ChoiceCase{
+            "empty_name", "", {}, "", {}, {"unknown speaker", "auto, pcspkr, alsa, bell or none"}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& param_info) {
       return std::string(param_info.param.name);
     });

@@ -1,6 +1,8 @@
 // The PC speaker back end writing to a stand-in for the pcspkr input device: a regular file the
 // test reads back as input_event records.
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <linux/input.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,9 +12,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "speaker_pcspkr.h"
 
@@ -74,19 +73,33 @@ TEST_P(PcspkrTones, WritesOneToneEventPerChangeAndEndsSilent) {
   EXPECT_EQ(device.tones(), GetParam().tones);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, PcspkrTones,
-    ::testing::Values(
-        ToneCase{"beep", [](Speaker& s) { s.tone_on(440); s.tone_off(); }, {440, 0}},
-        ToneCase{"two_beeps",
-                 [](Speaker& s) { s.tone_on(440); s.tone_off(); s.tone_on(440); s.tone_off(); },
-                 {440, 0, 440, 0}},
-        ToneCase{"new_frequency_while_on",
-                 [](Speaker& s) { s.tone_on(440); s.tone_on(880); s.tone_off(); },
-                 {440, 880, 0}},
-        ToneCase{"closed_while_sounding", [](Speaker& s) { s.tone_on(440); }, {440, 0}},
-        ToneCase{"never_on", [](Speaker&) {}, {}}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Sequences, PcspkrTones,
+                         ::testing::Values(ToneCase{"beep",
+                                                    [](Speaker& s) {
+                                                      s.tone_on(440);
+                                                      s.tone_off();
+                                                    },
+                                                    {440, 0}},
+                                           ToneCase{"two_beeps",
+                                                    [](Speaker& s) {
+                                                      s.tone_on(440);
+                                                      s.tone_off();
+                                                      s.tone_on(440);
+                                                      s.tone_off();
+                                                    },
+                                                    {440, 0, 440, 0}},
+                                           ToneCase{"new_frequency_while_on",
+                                                    [](Speaker& s) {
+                                                      s.tone_on(440);
+                                                      s.tone_on(880);
+                                                      s.tone_off();
+                                                    },
+                                                    {440, 880, 0}},
+                                           ToneCase{"closed_while_sounding",
+                                                    [](Speaker& s) { s.tone_on(440); },
+                                                    {440, 0}},
+                                           ToneCase{"never_on", [](Speaker&) {}, {}}),
+                         case_name);
 
 TEST(PcspkrSpeaker, AMissingDeviceNamesThePathAndTheDriver) {
   const std::string path = "/nonexistent/platform-pcspkr-event-spkr";

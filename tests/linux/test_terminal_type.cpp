@@ -12,7 +12,7 @@ namespace {
 using ::testing::HasSubstr;
 
 struct TypeCase {
-  const char* term;  // null: TERM not set
+  const char* term;     // null: TERM not set
   const char* problem;  // null: the type will do
 };
 

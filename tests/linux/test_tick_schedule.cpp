@@ -49,7 +49,9 @@ struct NextTick {
   uint64_t next;
 };
 
-void PrintTo(const NextTick& row, std::ostream* out) { *out << "after tick " << row.just_ran << " at " << row.elapsed_ns << " ns"; }
+void PrintTo(const NextTick& row, std::ostream* out) {
+  *out << "after tick " << row.just_ran << " at " << row.elapsed_ns << " ns";
+}
 
 class NextTickIndex : public testing::TestWithParam<NextTick> {};
 

@@ -80,7 +80,8 @@ TEST(PortFailure, IsShownWhileItLastsAndReportedAtTheEnd) {
       << testing::PrintToString(screen);
   // The program goes on: keys still act on the console.
   session.press({"a", "F1"});
-  EXPECT_TRUE(session.wait_for([](const Screen& s) { return columns(s, 12, 19, 3) == "  1"; }, screen))
+  EXPECT_TRUE(
+      session.wait_for([](const Screen& s) { return columns(s, 12, 19, 3) == "  1"; }, screen))
       << testing::PrintToString(screen);
   session.press({"x"});
   EXPECT_EQ(run.wait_exit_status(screen), 0);
@@ -96,9 +97,10 @@ TEST(OutOfMemory, TheSaverStopsAndSaysSoTheTickNeverAllocatesTheMatchGoesOn) {
   const std::string f = session.folder();
   const std::string no_memory = f + "/no-memory";
   RunOptions options{"--speaker none --resume " + f + "/match", false, ""};
-  options.environment = "LD_PRELOAD=" + std::string(SB_FAILING_MALLOC_LIBRARY) +
-                        " SB_FAILING_MALLOC_THREADS=sb-tick,sb-saver SB_FAILING_MALLOC_WHILE=" +
-                        no_memory + " SB_FAILING_MALLOC_LOG=" + f + "/refused";
+  options.environment =
+      "LD_PRELOAD=" + std::string(SB_FAILING_MALLOC_LIBRARY) +
+      " SB_FAILING_MALLOC_THREADS=sb-tick,sb-saver SB_FAILING_MALLOC_WHILE=" + no_memory +
+      " SB_FAILING_MALLOC_LOG=" + f + "/refused";
   ProgramRun run(session, "countup-console", options);
   Screen screen;
   ASSERT_TRUE(session.wait_for([](const Screen& s) { return contains(s, "KVARDEL"); }, screen));
@@ -108,14 +110,17 @@ TEST(OutOfMemory, TheSaverStopsAndSaysSoTheTickNeverAllocatesTheMatchGoesOn) {
   std::ofstream(no_memory).close();
   session.press({"F1"});
   ASSERT_TRUE(session.wait_for(
-      [](const Screen& s) { return contains(s, "out of memory; restart the program to save again"); },
+      [](const Screen& s) {
+        return contains(s, "out of memory; restart the program to save again");
+      },
       screen))
       << testing::PrintToString(screen);
   // Two seconds of ticks with the clock running and a key, while the tick's thread has no memory.
   const Screen before = session.capture();
   session.press({"F1"});
   std::this_thread::sleep_for(2s);
-  EXPECT_TRUE(session.wait_for([](const Screen& s) { return columns(s, 12, 19, 3) == "  2"; }, screen))
+  EXPECT_TRUE(
+      session.wait_for([](const Screen& s) { return columns(s, 12, 19, 3) == "  2"; }, screen))
       << testing::PrintToString(screen);
   EXPECT_NE(columns(session.capture(), 1, 62, 18), columns(before, 1, 62, 18))
       << "the time of day stopped: no tick ran";
@@ -128,7 +133,8 @@ TEST(OutOfMemory, TheSaverStopsAndSaysSoTheTickNeverAllocatesTheMatchGoesOn) {
   session.press({"x"});
   EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
   screen = session.capture_joined();
-  EXPECT_TRUE(contains(screen, "saving stopped for lack of memory")) << testing::PrintToString(screen);
+  EXPECT_TRUE(contains(screen, "saving stopped for lack of memory"))
+      << testing::PrintToString(screen);
   const std::string saved = read_text(f + "/match");
   EXPECT_NE(saved.find("ended 1\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("field home_score 2\n"), std::string::npos) << saved;

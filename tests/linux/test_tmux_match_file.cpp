@@ -129,7 +129,8 @@ TEST(MatchFileFaults, AFullDiskIsShownWhileItLastsAndTheGoodRecordIsKept) {
 
   disk.free();
   ASSERT_TRUE(file_holds_points(file, 3));
-  EXPECT_TRUE(session.wait_for([&](const Screen& s) { return !contains(s, "match NOT saved"); }, screen))
+  EXPECT_TRUE(
+      session.wait_for([&](const Screen& s) { return !contains(s, "match NOT saved"); }, screen))
       << testing::PrintToString(screen);
   session.press({"x"});
   EXPECT_EQ(run.wait_exit_status(screen), 0);

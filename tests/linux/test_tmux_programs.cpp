@@ -121,17 +121,16 @@ TEST_P(ConsoleRun, DrawsTheConsoleTakesKeysAndGivesTheTerminalBack) {
       << testing::PrintToString(screen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, ConsoleRun,
-    testing::Values(TmuxConsole{"countdown-console", "1.2", "Tamadas"},
-                    TmuxConsole{"countup-console", "2.0", " Hatar "},
-                    TmuxConsole{"countup-horn-console", "2.2", " Hatar "},
-                    TmuxConsole{"countup-11-console", "2.2", " Hatar "}),
-    [](const testing::TestParamInfo<TmuxConsole>& param) {
-      std::string name = param.param.name;
-      for (char& c : name) c = c == '-' ? '_' : c;
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Programs, ConsoleRun,
+                         testing::Values(TmuxConsole{"countdown-console", "1.2", "Tamadas"},
+                                         TmuxConsole{"countup-console", "2.0", " Hatar "},
+                                         TmuxConsole{"countup-horn-console", "2.2", " Hatar "},
+                                         TmuxConsole{"countup-11-console", "2.2", " Hatar "}),
+                         [](const testing::TestParamInfo<TmuxConsole>& param) {
+                           std::string name = param.param.name;
+                           for (char& c : name) c = c == '-' ? '_' : c;
+                           return name;
+                         });
 
 TEST(LampTestRun, DrawsNothingAndEndsOnX) {
   Session session(pane_columns, pane_rows);
@@ -164,7 +163,7 @@ TEST(LampTestRun, ShowBoardDrawsTheLampFrame) {
     std::size_t occurrence;
   };
   constexpr ShownGroup groups[] = {{"HAZAI", 2, 0}, {"ORA", 4, 0},    {"VENDEG", 2, 0},
-                              {"FAULT", 1, 0}, {"FELIDO", 1, 0}, {"FAULT", 1, 1}};
+                                   {"FAULT", 1, 0}, {"FELIDO", 1, 0}, {"FAULT", 1, 1}};
   EXPECT_TRUE(session.wait_for(
       [&](const Screen& s) {
         for (const ShownGroup& group : groups) {

@@ -43,14 +43,10 @@ void PrintTo(const SignalCase& row, std::ostream* out) { *out << row.program; }
 
 std::string state_name(State state) {
   switch (state) {
-    case State::starting:
-      return "starting";
-    case State::idle:
-      return "idle";
-    case State::dialog_waiting:
-      return "dialog";
-    case State::clock_running:
-      return "running";
+    case State::starting: return "starting";
+    case State::idle: return "idle";
+    case State::dialog_waiting: return "dialog";
+    case State::clock_running: return "running";
   }
   return "?";
 }
@@ -85,8 +81,7 @@ void enter_state(Session& session, const ProgramRun& run, const SignalCase& c) {
   ASSERT_TRUE(session.wait_for([](const Screen& s) { return contains(s, "KVARDEL"); }, screen));
   switch (c.state) {
     case State::starting:
-    case State::idle:
-      break;
+    case State::idle: break;
     case State::dialog_waiting:
       // The minutes dialog waits for its first digit; "7" is not one, so it goes on waiting.
       session.press({"a", "p", "7"});
@@ -138,7 +133,8 @@ constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIG
 std::vector<SignalCase> signal_cases() {
   std::vector<SignalCase> cases;
   for (int signal : ending_signals) {
-    for (State state : {State::starting, State::idle, State::dialog_waiting, State::clock_running}) {
+    for (State state :
+         {State::starting, State::idle, State::dialog_waiting, State::clock_running}) {
       // The horn edition also leaves its control port at 255, before the data port's 0.
       cases.push_back({"countup-horn-console", "6F", state, signal, {{'C', 0xFF}, {'D', 0x00}}});
     }

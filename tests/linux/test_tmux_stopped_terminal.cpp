@@ -2,13 +2,12 @@
 // full, so that the terminal thread's writes block): every tick in that time runs on time, and
 // the match clock loses nothing.
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sstream>
 #include <thread>
@@ -134,7 +133,6 @@ TEST(StoppedTerminal, TicksKeepTimeAndTheMatchClockLosesNothing) {
   EXPECT_GE(shown_seconds, static_cast<int>(ran_s) - 1) << ran_s;
   EXPECT_LE(static_cast<double>(shown_seconds), ran_s + 0.5) << ran_s;
 }
-
 
 TEST(StoppedTerminal, ASignalStillEndsTheProgramInOrder) {
   Session session(80, 30);

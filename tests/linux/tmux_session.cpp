@@ -1,7 +1,5 @@
 #include "tmux_session.h"
 
-#include "../board/face_reading.h"
-
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "../board/face_reading.h"
 
 namespace sb::tmux {
 namespace {

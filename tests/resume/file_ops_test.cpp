@@ -120,7 +120,8 @@ TEST(FileOps, ReadsOnlyARegularFileOfAMatchFilesSize) {
          return dir / "fifo";
        },
        "is a FIFO, not a regular file"},
-      {"an endless device", [](const ScratchDirectory&) { return std::filesystem::path("/dev/zero"); },
+      {"an endless device",
+       [](const ScratchDirectory&) { return std::filesystem::path("/dev/zero"); },
        "is a character device, not a regular file"},
       {"one byte over the size of any record",
        [](const ScratchDirectory& dir) {
@@ -211,8 +212,8 @@ TEST(FileLock, ASecondProgramOnTheSameFileIsRefusedUntilTheFirstHasGone) {
   LockHolder first(dir / "m.lock");
   const LockResult second = lock_beside(dir / "m");
   EXPECT_FALSE(second.lock.held());
-  EXPECT_THAT(second.refusal, HasSubstr("in use by another program (process " +
-                                        std::to_string(first.pid()) + ")"));
+  EXPECT_THAT(second.refusal,
+              HasSubstr("in use by another program (process " + std::to_string(first.pid()) + ")"));
   first.end();  // however a program ends, the kernel drops its lock
   const LockResult after = lock_beside(dir / "m");
   EXPECT_TRUE(after.lock.held());

@@ -170,8 +170,8 @@ struct CycleTimes {
 // value, or running: for no longer than since the keys were typed (plus the one tick step that a
 // start may count), and in a long cycle on from the value seen running for no less than the time
 // from that sight to the kill, less one second and a tick step.
-void expect_record_of_last_second(const KilledProgram& edition, const Fields& now, const Cycle& cycle,
-                                  const CycleTimes& times) {
+void expect_record_of_last_second(const KilledProgram& edition, const Fields& now,
+                                  const Cycle& cycle, const CycleTimes& times) {
   const bool long_cycle = times.seen_running.has_value();
   std::optional<std::size_t> found;
   for (std::size_t k = long_cycle ? cycle.states.size() - 1 : 0; k < cycle.states.size(); ++k) {

@@ -199,7 +199,8 @@ TEST(MatchSaver, ReportsFailingSavesUntilOneWorksAgain) {
   MatchSaver saver(channel, fake_program, fake_fields, start_values, saver_target_for(dir / "m"),
                    [&](const SaverTarget& target, const std::string& text) {
                      ++attempts;
-                     if (disk_full) return std::string("cannot write m.tmp: No space left on device");
+                     if (disk_full)
+                       return std::string("cannot write m.tmp: No space left on device");
                      return write_to_target(target, text);
                    });
   publish(channel, values_a);
@@ -217,9 +218,9 @@ TEST(MatchSaver, ReportsFailingSavesUntilOneWorksAgain) {
   }
   ASSERT_TRUE(eventually([&] { return saver.report().failing; }));
   SaverReport report = saver.report();
-  const auto whole_seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                                 std::chrono::steady_clock::now() - began)
-                                 .count();
+  const auto whole_seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
+          .count();
   EXPECT_TRUE(report.failing);
   EXPECT_EQ(report.last_saved, saved_at);
   EXPECT_THAT(report.last_error, ::testing::HasSubstr("No space left on device"));

@@ -19,18 +19,29 @@ const fs::path source_root = SOURCE_ROOT;
 
 // Headers that compile to plain code: no allocation, no exception, no stream, thread or clock.
 const std::set<std::string> allowed_system_headers = {
-    "array", "bit",    "climits", "compare", "concepts", "cstddef",
-    "cstdint", "cstring", "initializer_list", "limits", "new", "span", "type_traits", "utility",
+    "array",   "bit",     "climits",     "compare",          "concepts",
+    "cstddef", "cstdint", "cstring",     "initializer_list", "limits",
+    "new",     "span",    "type_traits", "utility",
 };
 
 // The freestanding parts of the tree: where their files are, and where their own includes may
 // point (include paths are relative to these folders).
 const std::vector<fs::path> freestanding_files = {
-    "src", "platform/sim/dumps.cpp", "platform/sim/dumps.h", "platform/sim/script.cpp",
-    "platform/sim/script.h", "platform/sim/sim_platform.cpp", "platform/sim/sim_platform.h",
-    "platform/sim/simulator.cpp", "platform/sim/simulator.h", "platform/sim/text_io.cpp",
-    "platform/sim/text_io.h", "board/virtual_board.cpp", "board/virtual_board.h",
-    "platform/common/text_screen.cpp", "platform/common/text_screen.h",
+    "src",
+    "platform/sim/dumps.cpp",
+    "platform/sim/dumps.h",
+    "platform/sim/script.cpp",
+    "platform/sim/script.h",
+    "platform/sim/sim_platform.cpp",
+    "platform/sim/sim_platform.h",
+    "platform/sim/simulator.cpp",
+    "platform/sim/simulator.h",
+    "platform/sim/text_io.cpp",
+    "platform/sim/text_io.h",
+    "board/virtual_board.cpp",
+    "board/virtual_board.h",
+    "platform/common/text_screen.cpp",
+    "platform/common/text_screen.h",
     "platform/common/cp437.cpp",
 };
 const std::vector<fs::path> include_folders = {"src", ".", "platform/sim", "platform/common"};
@@ -95,8 +106,8 @@ TEST(FirstRing, IncludesOnlyFreestandingHeadersAndItsOwnFiles) {
       if (hash == std::string::npos || line[hash] != '#') continue;
       const size_t word = line.find_first_not_of(" \t", hash + 1);
       if (line.compare(word, 7, "include") != 0) continue;
-      EXPECT_EQ(include_fault(line), "") << fs::relative(file, source_root).string() << ":"
-                                         << number << ": " << line;
+      EXPECT_EQ(include_fault(line), "")
+          << fs::relative(file, source_root).string() << ":" << number << ": " << line;
     }
   }
 }

@@ -2,7 +2,6 @@
 // what it sees in its record and on the port.
 
 #include "simulator.h"
-#include "text_streams.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "text_streams.h"
 
 namespace sb::testing {
 namespace {

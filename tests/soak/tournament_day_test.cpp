@@ -178,10 +178,12 @@ TEST_P(TournamentDayTest, EveryTickHoldsAndTheClockKeepsTime) {
   fuzz::CheckedRun run(*program);
   TournamentDay day(*program, plan);
   EXPECT_EQ(day.run(run), "");
-  EXPECT_GE(run.ticks(), day_ticks) << "the program ended before the day was over; the last keys: " << day.recent_keys();
+  EXPECT_GE(run.ticks(), day_ticks)
+      << "the program ended before the day was over; the last keys: " << day.recent_keys();
   // The clock must have run for most of the day for the account to mean something.
   EXPECT_GT(day.hundredths_ran(), static_cast<int64_t>(day_ticks) * 5 / 4);
-  RecordProperty("hours_the_clock_ran", std::to_string(static_cast<double>(day.hundredths_ran()) / 360000.0));
+  RecordProperty("hours_the_clock_ran",
+                 std::to_string(static_cast<double>(day.hundredths_ran()) / 360000.0));
 }
 
 std::string plan_name(const ::testing::TestParamInfo<DayPlan>& plan) {

@@ -29,7 +29,7 @@ constexpr auto storm_length = std::chrono::seconds(3);
 constexpr uint64_t ticks_at_least = 30;  // 3 s at 18.2 per second, with room for a slow build
 
 // Keys of every command and dialog, with digits for the dialogs and a few without a binding.
-const uint8_t storm_keys[] = {' ', 13, 'p', 'm', 't', 'f', 'h', 'k', 'i', '0', '1', '2',
+const uint8_t storm_keys[] = {' ', 13,  'p', 'm', 't', 'f', 'h',  'k',  'i',  '0',  '1',  '2',
                               '3', '5', '9', 'P', 'q', 0,   0x3B, 0x3E, 0x3F, 0x42, 0x4B, 0x4D};
 
 // The first fault seen on any thread.
@@ -59,8 +59,8 @@ TEST_P(KeyStorm, EveryTickStaysWholeAgainstTheKeys) {
 
   KeyQueue keys;
   LinuxPlatform linux_platform(
-      nullptr, VirtualBoardConfig{program->board.positions,
-                                  program->board.inputs == BoardInputs::keypad},
+      nullptr,
+      VirtualBoardConfig{program->board.positions, program->board.inputs == BoardInputs::keypad},
       nullptr, keys);
   fuzz::CheckingPlatform checking(linux_platform);
   ProgramStore store;

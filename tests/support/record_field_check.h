@@ -37,11 +37,11 @@ struct MemberReader {
   int32_t (*read)(const Record&);
 };
 
-#define SB_MEMBER(Record, path, width)                                                     \
-  ::sb::testing::MemberReader<Record> {                                                    \
-    #path, ::sb::FieldWidth::width,                                                        \
-        ::sb::testing::width_of<decltype(std::declval<Record>().path)>(),                  \
-        [](const Record& r) -> int32_t { return r.path; }                                  \
+#define SB_MEMBER(Record, path, width)                                       \
+  ::sb::testing::MemberReader<Record> {                                      \
+#path, ::sb::FieldWidth::width,                                          \
+        ::sb::testing::width_of < decltype(std::declval <Record>().path)>(), \
+        [](const Record& r) -> int32_t { return r.path; }                    \
   }
 
 template <typename Record>

@@ -23,7 +23,7 @@ struct Value {
 
 // Values whose digits all differ, so that a group on the wrong positions cannot read right.
 constexpr Value match[] = {
-    {"running", 0},     {"minutes", 12},   {"seconds", 34},    {"period", 2},
+    {"running", 0},     {"minutes", 12},     {"seconds", 34},   {"period", 2},
     {"home_score", 56}, {"guest_score", 78}, {"home_fouls", 3}, {"guest_fouls", 5},
 };
 
@@ -33,7 +33,7 @@ struct GroupReads {
 };
 
 constexpr GroupReads expected[] = {
-    {"clock", "1234"},     {"period", "2"},     {"home_points", "56"},
+    {"clock", "1234"},      {"period", "2"},     {"home_points", "56"},
     {"guest_points", "78"}, {"home_fouls", "3"}, {"guest_fouls", "5"},
 };
 
@@ -58,12 +58,11 @@ std::string reads(const VirtualBoard& board, const PositionGroup& group) {
 }
 
 TEST(BoardLayoutFrames, EveryGroupReadsItsValueOnEveryMatchProgram) {
-  for (const char* name : {"countup-console", "countup-horn-console", "countup-11-console",
-                           "countdown-console"}) {
+  for (const char* name :
+       {"countup-console", "countup-horn-console", "countup-11-console", "countdown-console"}) {
     const ProgramInfo* info = find_program(name);
     ASSERT_NE(info, nullptr) << name;
-    SimPlatform platform({info->board.positions, info->board.inputs == BoardInputs::keypad},
-                         false);
+    SimPlatform platform({info->board.positions, info->board.inputs == BoardInputs::keypad}, false);
     bench::StartedProgram program(*info, platform, [&](uint8_t key) {
       platform.queue_keys(std::span<const uint8_t>(&key, 1));
     });
@@ -91,13 +90,15 @@ TEST(BoardLayoutFrames, TheTimeOfDayLandsOnTheClockGroup) {
     const char* program;
     const char* clock;
   };
-  for (const TheTimeOfDayLandsOnTheClockGroupCase& c : {TheTimeOfDayLandsOnTheClockGroupCase{"countup-console", " 905"}, TheTimeOfDayLandsOnTheClockGroupCase{"countup-horn-console", " 905"},
-                        TheTimeOfDayLandsOnTheClockGroupCase{"countup-11-console", " 905"}, TheTimeOfDayLandsOnTheClockGroupCase{"countdown-console", "0905"}}) {
+  for (const TheTimeOfDayLandsOnTheClockGroupCase& c :
+       {TheTimeOfDayLandsOnTheClockGroupCase{"countup-console", " 905"},
+        TheTimeOfDayLandsOnTheClockGroupCase{"countup-horn-console", " 905"},
+        TheTimeOfDayLandsOnTheClockGroupCase{"countup-11-console", " 905"},
+        TheTimeOfDayLandsOnTheClockGroupCase{"countdown-console", "0905"}}) {
     const char* name = c.program;
     const ProgramInfo* info = find_program(name);
     ASSERT_NE(info, nullptr) << name;
-    SimPlatform platform({info->board.positions, info->board.inputs == BoardInputs::keypad},
-                         false);
+    SimPlatform platform({info->board.positions, info->board.inputs == BoardInputs::keypad}, false);
     bench::StartedProgram program(*info, platform, [&](uint8_t key) {
       platform.queue_keys(std::span<const uint8_t>(&key, 1));
     });

@@ -1,8 +1,8 @@
 #include "web/web_documents.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "board/face_text.h"
@@ -30,9 +30,9 @@ struct LitCase {
 
 TEST(WebDocuments, LitSegmentsFollowTheBoardWiring) {
   const LitCase cases[] = {
-      {0xB7, "abcdef"},  {0x12, "bc"},   {0xFF, "abcdefg."}, {0x00, ""},      {0x40, "."},
-      {0x01, "a"},       {0x02, "c"},    {0x04, "e"},        {0x08, "g"},     {0x10, "b"},
-      {0x20, "d"},       {0x80, "f"},    {0x9E, "bcefg"},    {0x0C, "eg"},
+      {0xB7, "abcdef"}, {0x12, "bc"}, {0xFF, "abcdefg."}, {0x00, ""},   {0x40, "."},
+      {0x01, "a"},      {0x02, "c"},  {0x04, "e"},        {0x08, "g"},  {0x10, "b"},
+      {0x20, "d"},      {0x80, "f"},  {0x9E, "bcefg"},    {0x0C, "eg"},
   };
   for (const LitCase& c : cases) {
     const ProgramFacts facts{"lamp-test", 1, {}};
@@ -106,9 +106,8 @@ TEST(WebDocuments, TextIsEscapedIntoValidJson) {
 
 TEST(WebDocuments, FrameEventIsOneServerSentEventWithTheVersionAsId) {
   const ProgramFacts facts{"lamp-test", 11, {}};
-  TickSnapshot snapshot = snapshot_with({0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF,
-                                         0xBF, 0xBF},
-                                        42);
+  TickSnapshot snapshot =
+      snapshot_with({0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF}, 42);
   snapshot.ended = true;
   const std::string event = frame_event(facts, snapshot);
   const std::string head = "id: 42\ndata: ";

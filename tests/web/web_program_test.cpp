@@ -35,8 +35,8 @@ void quit_and_expect_status_0(Session& session) {
   ASSERT_TRUE(session.wait_for([](const Screen& s) { return tmux::last_line(s) == "$"; }, screen))
       << ::testing::PrintToString(screen);
   session.type_line("echo status=$?");
-  EXPECT_TRUE(session.wait_for([](const Screen& s) { return tmux::contains(s, "status=0"); },
-                               screen))
+  EXPECT_TRUE(
+      session.wait_for([](const Screen& s) { return tmux::contains(s, "status=0"); }, screen))
       << ::testing::PrintToString(screen);
 }
 
@@ -74,8 +74,8 @@ TEST(WebProgram, RequestsThatTryToChangeTheMatchChangeNothing) {
     const std::string response = wire::exchange(port, attempt.request);
     EXPECT_EQ(wire::status_of(response), attempt.status) << attempt.request << "\n" << response;
   }
-  const std::string match = wire::body_of(wire::exchange(
-      port, "GET /match.json HTTP/1.1\r\n" + end));
+  const std::string match =
+      wire::body_of(wire::exchange(port, "GET /match.json HTTP/1.1\r\n" + end));
   EXPECT_NE(match.find("\"home_score\":0"), std::string::npos) << match;
   screen = session.capture();
   EXPECT_EQ(home_points(screen), "  0") << ::testing::PrintToString(screen);

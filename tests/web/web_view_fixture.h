@@ -18,8 +18,8 @@
 
 namespace sb::web {
 
-inline const ProgramFacts countup_facts{"countup-console", 12,
-                                        {"minutes", "seconds", "home_score"}};
+inline const ProgramFacts countup_facts{
+    "countup-console", 12, {"minutes", "seconds", "home_score"}};
 
 inline TickSnapshot match_at(int32_t home_score, bool ended = false) {
   TickSnapshot snapshot;

@@ -139,7 +139,8 @@ TEST_F(WebViewFixture, StreamsComeInChunksToHttp11AndUntilTheCloseToHttp10) {
     const char* version;
     bool chunked;
   };
-  const StreamsComeInChunksToHttp11AndUntilTheCloseToHttp10Case cases[] = {{"HTTP/1.1", true}, {"HTTP/1.0", false}};
+  const StreamsComeInChunksToHttp11AndUntilTheCloseToHttp10Case cases[] = {{"HTTP/1.1", true},
+                                                                           {"HTTP/1.0", false}};
   std::atomic<bool> connected[2] = {};
   Stream received[2];
   std::vector<std::thread> readers;
@@ -234,7 +235,7 @@ TEST(WebViewStart, AnAddressThatCannotBeUsedIsRefusedWithItsReason) {
   };
   const AnAddressThatCannotBeUsedIsRefusedWithItsReasonCase cases[] = {
       {"127.0.0.1", held.port(), "in use"},
-      {"127.0.0.1", first.port(), "in use"},  // a second program with the same --web
+      {"127.0.0.1", first.port(), "in use"},            // a second program with the same --web
       {"192.0.2.1", 8080, "assign requested address"},  // an address of no interface here
       {"not an address", 8080, "cannot listen on not an address:8080"},
       {"999.1.2.3", 8080, "999.1.2.3:8080"},

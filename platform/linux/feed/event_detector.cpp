@@ -28,8 +28,8 @@ std::vector<MatchEvent> EventDetector::compare(const TickSnapshot& before,
                                                const TickSnapshot& after) const {
   std::vector<MatchEvent> events;
   if (!fields_.keeps_match() || before.field_count == 0 || after.field_count == 0) return events;
-  const int64_t ticks =
-      std::max<int64_t>(1, static_cast<int64_t>(after.version) - static_cast<int64_t>(before.version));
+  const int64_t ticks = std::max<int64_t>(
+      1, static_cast<int64_t>(after.version) - static_cast<int64_t>(before.version));
   const int32_t period_before = field_value(before, fields_.period);
   if (period_before != field_value(after, fields_.period)) {
     events.push_back(MatchEvent{"period", {}}.with("from", period_before));
@@ -50,7 +50,8 @@ void EventDetector::compare_team(const TickSnapshot& before, const TickSnapshot&
                                  std::vector<MatchEvent>& events) const {
   const int64_t points =
       wrapped_change(field_value(before, score), field_value(after, score), fields_.score_modulo);
-  if (points != 0) events.push_back(MatchEvent{"points", {}}.with("team", team).with("change", points));
+  if (points != 0)
+    events.push_back(MatchEvent{"points", {}}.with("team", team).with("change", points));
   if (fouls < 0) return;
   const int32_t fouls_after = field_value(after, fouls);
   int64_t added = wrapped_change(field_value(before, fouls), fouls_after, fields_.foul_modulo);
@@ -70,10 +71,12 @@ void EventDetector::compare_clocks(const TickSnapshot& before, const TickSnapsho
   if (minutes != field_value(before, fields_.minutes) ||
       seconds != field_value(before, fields_.seconds)) {
     const auto total = [this](const TickSnapshot& s) {
-      return (int64_t{field_value(s, fields_.minutes)} * 60 + field_value(s, fields_.seconds)) * 100 +
+      return (int64_t{field_value(s, fields_.minutes)} * 60 + field_value(s, fields_.seconds)) *
+                 100 +
              field_value(s, fields_.hundredths);
     };
-    const bool ran = field_value(before, fields_.running) != 0 || field_value(after, fields_.running) != 0;
+    const bool ran =
+        field_value(before, fields_.running) != 0 || field_value(after, fields_.running) != 0;
     const int64_t step = moved(total(before), total(after), fields_.clock_counts_down);
     if (!ran || step < 0 || step > reach) {
       events.push_back(MatchEvent{"time", {}}

@@ -14,7 +14,7 @@ inline constexpr uint16_t mqtts_default_port = 8883;
 
 struct FeedAddress {
   bool tls = false;
-  std::string host;    // a name or an address; an IPv6 address without its brackets
+  std::string host;  // a name or an address; an IPv6 address without its brackets
   uint16_t port = 0;
   std::string prefix;  // the court's topics are PREFIX/state, PREFIX/events, PREFIX/status
 };

@@ -39,7 +39,8 @@ std::unique_ptr<feed::MqttLink> start_link(HostContext& context) {
   }
   const std::string where = feed::feed_address_text(settings.address);
   auto link = std::make_unique<feed::MqttLink>(
-      std::move(settings), [&notices](const std::string& problem) { notices.set("feed", problem); });
+      std::move(settings),
+      [&notices](const std::string& problem) { notices.set("feed", problem); });
   notices.note("feed: " + where + " (the match on /state, events on /events, online on /status)");
   return link;
 }
@@ -72,20 +73,20 @@ std::unique_ptr<FeedSession> start_feed(HostContext& context) {
 
 void stop_feed(std::unique_ptr<FeedSession>& session, const HostContext& context) {
   if (!session) return;
-  const FeedEndReport report =
-      session->finish(context.end_cause == EndCause::operator_quit ? "quit" : "signal", end_patience);
+  const FeedEndReport report = session->finish(
+      context.end_cause == EndCause::operator_quit ? "quit" : "signal", end_patience);
   session.reset();
   if (report.link && (report.link->dropped > 0 || report.link->undelivered > 0)) {
     context.notices.report_at_exit(
         "feed: " + std::to_string(report.link->dropped) +
         " events were dropped from the full queue while the broker was away and " +
-        std::to_string(report.link->undelivered) +
-        " were not delivered at the end" + (report.log ? "; the match log has them all" : ""));
+        std::to_string(report.link->undelivered) + " were not delivered at the end" +
+        (report.log ? "; the match log has them all" : ""));
   }
   if (report.log && report.log->unwritten > 0) {
-    context.notices.report_at_exit("match log: " + std::to_string(report.log->unwritten) +
-                                   " events could not be written; the last error: " +
-                                   report.log->last_error);
+    context.notices.report_at_exit(
+        "match log: " + std::to_string(report.log->unwritten) +
+        " events could not be written; the last error: " + report.log->last_error);
   }
 }
 

@@ -37,9 +37,9 @@ MatchFields match_fields_of(std::span<const RecordField> fields) {
   found.attack_hundredths = find(fields, "attack_hundredths");
   found.attack_running = find(fields, "attack_running");
   found.limit_minutes = find(fields, "limit_minutes");
-  for (const auto& [name, signal] : {std::pair{"horn_ticks", "horn"},
-                                     std::pair{"end_signal_ticks", "horn"},
-                                     std::pair{"attack_signal_ticks", "attack"}}) {
+  for (const auto& [name, signal] :
+       {std::pair{"horn_ticks", "horn"}, std::pair{"end_signal_ticks", "horn"},
+        std::pair{"attack_signal_ticks", "attack"}}) {
     if (const int field = find(fields, name); field >= 0) found.horns.push_back({field, signal});
   }
   if (found.home_score >= 0) found.score_modulo = fields[found.home_score].max + 1;
@@ -76,7 +76,8 @@ int32_t played_seconds(const MatchFields& fields, const TickSnapshot& snapshot) 
 
 std::string clock_text(const MatchFields& fields, const TickSnapshot& snapshot) {
   char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(field_value(snapshot, fields.minutes)),
+  std::snprintf(text, sizeof text, "%02d:%02d",
+                static_cast<int>(field_value(snapshot, fields.minutes)),
                 static_cast<int>(field_value(snapshot, fields.seconds)));
   return text;
 }

@@ -50,7 +50,8 @@ MatchFields match_fields_of(std::span<const RecordField> fields);
 int32_t field_value(const TickSnapshot& snapshot, int field);
 
 // Whether a field that counts in the match (not only a per-tick one) differs between the two.
-bool match_changed(const MatchFields& fields, const TickSnapshot& before, const TickSnapshot& after);
+bool match_changed(const MatchFields& fields, const TickSnapshot& before,
+                   const TickSnapshot& after);
 
 // Seconds played in the current period, and the clock as the board shows it, "MM:SS".
 int32_t played_seconds(const MatchFields& fields, const TickSnapshot& snapshot);

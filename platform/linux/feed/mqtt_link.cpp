@@ -118,7 +118,8 @@ std::string MqttLink::status_document(bool online, bool ended) const {
 }
 
 std::string MqttLink::reason_of(int rc, int saved_errno) const {
-  if (refused_ != 0) return std::string("the broker refused: ") + mosquitto_connack_string(refused_);
+  if (refused_ != 0)
+    return std::string("the broker refused: ") + mosquitto_connack_string(refused_);
   if (rc == MOSQ_ERR_ERRNO) return std::strerror(saved_errno);
   if (rc == MOSQ_ERR_TLS) {
     return last_error_log_.empty() ? "TLS failed" : "TLS failed: " + last_error_log_;
@@ -230,7 +231,8 @@ void MqttLink::on_publish(mosquitto*, void* self, int mid) {
 }
 
 void MqttLink::on_log(mosquitto*, void* self, int level, const char* text) {
-  if ((level & MOSQ_LOG_ERR) != 0 && text != nullptr) static_cast<MqttLink*>(self)->last_error_log_ = text;
+  if ((level & MOSQ_LOG_ERR) != 0 && text != nullptr)
+    static_cast<MqttLink*>(self)->last_error_log_ = text;
 }
 
 void MqttLink::pump() {
@@ -315,11 +317,12 @@ void MqttLink::run(const std::stop_token& stop) {
     nfds_t count = 1;
     int timeout_ms = idle_poll_ms;
     if (phase_ == Phase::idle) {
-      const auto until = std::chrono::duration_cast<std::chrono::milliseconds>(next_attempt_ - Clock::now());
+      const auto until =
+          std::chrono::duration_cast<std::chrono::milliseconds>(next_attempt_ - Clock::now());
       timeout_ms = static_cast<int>(std::clamp<long>(until.count(), 0, idle_poll_ms));
     } else if (const int socket = mosquitto_socket(client_); socket >= 0) {
-      ready[1] = {socket, static_cast<short>(POLLIN | (mosquitto_want_write(client_) ? POLLOUT : 0)),
-                  0};
+      ready[1] = {socket,
+                  static_cast<short>(POLLIN | (mosquitto_want_write(client_) ? POLLOUT : 0)), 0};
       count = 2;
       if (phase_ == Phase::connecting) timeout_ms = connecting_poll_ms;
     }

@@ -102,7 +102,7 @@ class MqttLink final : public EventSink {
   std::chrono::steady_clock::time_point attempt_deadline_;
   std::chrono::steady_clock::time_point next_attempt_;
   std::chrono::milliseconds retry_delay_;
-  int refused_ = 0;  // the broker's refusal of the last attempt
+  int refused_ = 0;          // the broker's refusal of the last attempt
   bool online_due_ = false;  // connected, the online status not yet published
   std::string last_error_log_;
   int final_status_mid_ = -1;

@@ -132,8 +132,7 @@ std::string write_file_atomically(const std::filesystem::path& file,
   if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
     return failure("cannot remove the old", temp, errno);
   }
-  const int fd =
-      ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return failure("cannot create", temp, errno);
   if (std::string error = fill_temporary(fd, temp, text); !error.empty()) {
     ::unlink(temp.c_str());  // a full disk gets its space back
@@ -185,18 +184,19 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 
 LockResult lock_beside(const std::filesystem::path& file) {
   const std::filesystem::path lock_path(file.string() + ".lock");
-  FileDescriptor fd(::open(lock_path.c_str(),
-                           O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+  FileDescriptor fd(::open(
+      lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
   if (fd.get() < 0) {
     if (errno == ENOENT || errno == EACCES || errno == EROFS) return {};
-    return {{}, "cannot use the lock file " + lock_path.string() + ": " + std::strerror(errno) +
-                    (errno == ELOOP ? " (it is a symbolic link); remove it, then start again"
-                                    : "")};
+    return {{},
+            "cannot use the lock file " + lock_path.string() + ": " + std::strerror(errno) +
+                (errno == ELOOP ? " (it is a symbolic link); remove it, then start again" : "")};
   }
   struct stat seen {};
   if (::fstat(fd.get(), &seen) != 0 || !S_ISREG(seen.st_mode)) {
-    return {{}, "the lock file " + not_regular(lock_path, seen.st_mode) +
-                    "; remove it, then start again"};
+    return {
+        {},
+        "the lock file " + not_regular(lock_path, seen.st_mode) + "; remove it, then start again"};
   }
   struct flock whole {};
   whole.l_type = F_WRLCK;
@@ -206,12 +206,13 @@ LockResult lock_beside(const std::filesystem::path& file) {
       return {{}, failure("cannot lock", lock_path, errno)};
     }
     struct flock holder = whole;
-    const bool known = ::fcntl(fd.get(), F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK &&
-                       holder.l_pid > 0;
-    return {{}, "match file " + file.string() + " is in use by another program" +
-                    (known ? " (process " + std::to_string(holder.l_pid) + ")" : "") +
-                    ": two programs on one file would write over each other's match. End the "
-                    "other program, or give this one another file"};
+    const bool known =
+        ::fcntl(fd.get(), F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK && holder.l_pid > 0;
+    return {{},
+            "match file " + file.string() + " is in use by another program" +
+                (known ? " (process " + std::to_string(holder.l_pid) + ")" : "") +
+                ": two programs on one file would write over each other's match. End the "
+                "other program, or give this one another file"};
   }
   return {FileLock(fd.release()), {}};
 }

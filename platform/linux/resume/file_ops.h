@@ -43,8 +43,7 @@ struct SetAsideResult {
 
 // Renames file to "<file>.<tag>-<UTC time of when>" (with "-2", "-3", ... added when that name is
 // taken); an earlier file set aside is never overwritten.
-SetAsideResult set_aside(const std::filesystem::path& file, std::string_view tag,
-                         std::time_t when);
+SetAsideResult set_aside(const std::filesystem::path& file, std::string_view tag, std::time_t when);
 
 // A lock on "<file>.lock", so that two programs never keep one match file: a POSIX record lock,
 // which the kernel drops when the process ends however it ends. The match file itself cannot

@@ -41,9 +41,9 @@ struct SaverReport {
   uint64_t writes = 0;  // files written whole
   uint64_t failures = 0;
   std::string last_error;
-  bool failing = false;         // the latest save failed
-  std::time_t last_saved = 0;   // when the file was last written whole; 0 before that
-  bool out_of_memory = false;   // a save found no memory: the thread stopped there
+  bool failing = false;        // the latest save failed
+  std::time_t last_saved = 0;  // when the file was last written whole; 0 before that
+  bool out_of_memory = false;  // a save found no memory: the thread stopped there
 };
 
 class MatchSaver {

@@ -7,7 +7,7 @@
 namespace sb::web {
 
 struct EmbeddedFile {
-  std::string_view path;          // where it is served: "/" for the page itself
+  std::string_view path;  // where it is served: "/" for the page itself
   std::string_view content_type;
   std::string_view body;
 };

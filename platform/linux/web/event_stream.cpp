@@ -36,14 +36,11 @@ ssize_t read_events(void* cls, uint64_t, char* out, size_t max) {
   }
   std::size_t copied = 0;
   switch (stream.viewer->take(out, max, copied)) {
-    case Viewer::Take::text:
-      return static_cast<ssize_t>(copied);
+    case Viewer::Take::text: return static_cast<ssize_t>(copied);
     case Viewer::Take::nothing:
       return 0;  // suspended by the viewer's sleep hook until the feed queues more
-    case Viewer::Take::ended:
-      return MHD_CONTENT_READER_END_OF_STREAM;
-    case Viewer::Take::dropped:
-      break;
+    case Viewer::Take::ended: return MHD_CONTENT_READER_END_OF_STREAM;
+    case Viewer::Take::dropped: break;
   }
   return MHD_CONTENT_READER_END_WITH_ERROR;  // the connection is cut at once
 }

@@ -18,7 +18,6 @@ namespace sb::web {
 // it the viewer is unsubscribed and open_streams counts one less. nullptr when the library
 // could not make it; the viewer is then unsubscribed already.
 MHD_Response* event_stream_response(MHD_Connection* connection, FrameFeed& feed,
-                                    std::shared_ptr<Viewer> viewer,
-                                    std::atomic<int>& open_streams);
+                                    std::shared_ptr<Viewer> viewer, std::atomic<int>& open_streams);
 
 }  // namespace sb::web

@@ -52,8 +52,8 @@ FixedResponses::FixedResponses() {
     complete_ = complete_ && response != nullptr &&
                 add_headers(response, "text/plain; charset=utf-8", "no-store");
     if (response != nullptr && refusal.status == 405) {
-      complete_ = complete_ && MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW,
-                                                       "GET, HEAD") == MHD_YES;
+      complete_ = complete_ &&
+                  MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD") == MHD_YES;
     }
     if (response != nullptr && refusal.status == 503) {
       complete_ = complete_ &&

@@ -239,14 +239,9 @@ void FrameFeed::queue_for_all(const std::shared_ptr<const std::string>& event) {
   auto kept = viewers_.begin();
   for (auto& viewer : viewers_) {
     switch (viewer->push(event)) {
-      case Viewer::Queued::dropped:
-        ++viewers_dropped_;
-        continue;
-      case Viewer::Queued::kept_and_woken:
-        to_wake_.push_back(viewer);
-        break;
-      case Viewer::Queued::kept:
-        break;
+      case Viewer::Queued::dropped: ++viewers_dropped_; continue;
+      case Viewer::Queued::kept_and_woken: to_wake_.push_back(viewer); break;
+      case Viewer::Queued::kept: break;
     }
     *kept++ = viewer;
   }

@@ -26,8 +26,8 @@
 namespace sb::web {
 
 struct FeedLimits {
-  std::size_t max_viewers = 256;     // a further viewer is refused
-  std::size_t queue_capacity = 64;   // events waiting for one viewer before it is dropped
+  std::size_t max_viewers = 256;    // a further viewer is refused
+  std::size_t queue_capacity = 64;  // events waiting for one viewer before it is dropped
 };
 
 // How a viewer's connection is put to sleep while it has nothing to send, and woken again.
@@ -85,17 +85,16 @@ class Viewer {
 };
 
 struct FeedFigures {
-  uint64_t viewers = 0;         // viewers connected now
-  uint64_t frames = 0;          // frames turned into events
-  uint64_t frames_skipped = 0;  // snapshots a watched feed never saw (its thread woke too late)
-  uint64_t viewers_dropped = 0; // viewers dropped for falling behind
-  uint64_t viewers_refused = 0; // viewers refused because the feed was full
+  uint64_t viewers = 0;          // viewers connected now
+  uint64_t frames = 0;           // frames turned into events
+  uint64_t frames_skipped = 0;   // snapshots a watched feed never saw (its thread woke too late)
+  uint64_t viewers_dropped = 0;  // viewers dropped for falling behind
+  uint64_t viewers_refused = 0;  // viewers refused because the feed was full
 };
 
 class FrameFeed {
  public:
-  FrameFeed(SnapshotChannel& channel, ProgramFacts facts, FeedLimits limits,
-            FeedHooks hooks = {});
+  FrameFeed(SnapshotChannel& channel, ProgramFacts facts, FeedLimits limits, FeedHooks hooks = {});
   ~FrameFeed();
   FrameFeed(const FrameFeed&) = delete;
   FrameFeed& operator=(const FrameFeed&) = delete;
@@ -134,8 +133,8 @@ class FrameFeed {
   // Waking a viewer calls into the server; it is done holding waking_ but not mutex_, so that
   // the server may call subscribe or unsubscribe meanwhile. Order: waking_, mutex_, a viewer's.
   std::mutex waking_;
-  std::mutex stopping_mutex_;  // one stop at a time: the server's and the host's may meet
-  mutable std::mutex mutex_;  // everything below but the counters
+  std::mutex stopping_mutex_;        // one stop at a time: the server's and the host's may meet
+  mutable std::mutex mutex_;         // everything below but the counters
   std::condition_variable watched_;  // a viewer came, or the feed stops
   std::vector<std::shared_ptr<Viewer>> viewers_;
   std::vector<std::shared_ptr<Viewer>> to_wake_;  // reserved for max_viewers

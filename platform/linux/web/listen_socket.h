@@ -8,9 +8,9 @@
 namespace sb::web {
 
 struct ListenSocket {
-  int fd = -1;         // -1 when the address cannot be used
-  uint16_t port = 0;   // the port bound, the one chosen by the system when 0 was asked for
-  std::string error;   // why not: "Address already in use", or the resolver's word for a host
+  int fd = -1;        // -1 when the address cannot be used
+  uint16_t port = 0;  // the port bound, the one chosen by the system when 0 was asked for
+  std::string error;  // why not: "Address already in use", or the resolver's word for a host
 };
 
 // Binds host:port (an IPv4 or IPv6 address, or a name such as "localhost"; the first of its

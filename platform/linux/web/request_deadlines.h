@@ -21,7 +21,7 @@ class RequestDeadlines {
   struct Slot {
     int fd = -1;
     Clock::time_point deadline;
-    bool pending = false;   // its request is not complete yet
+    bool pending = false;  // its request is not complete yet
     Slot* earlier = nullptr;
     Slot* later = nullptr;  // pending slots in deadline order; free slots through `later`
   };

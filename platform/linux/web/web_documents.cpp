@@ -4,8 +4,8 @@
 #include <span>
 
 #include "board/board_layout.h"
-#include "board/segments.h"
 #include "board/face_text.h"
+#include "board/segments.h"
 #include "web/json_text.h"
 
 namespace sb::web {
@@ -26,8 +26,7 @@ std::string lit_segments(uint8_t segments) {
 }
 
 // "program", "version", "latched_frames", "ended", "displayed", "shows" and "lit", without braces.
-void append_board_state(std::string& out, const ProgramFacts& facts,
-                        const TickSnapshot& snapshot) {
+void append_board_state(std::string& out, const ProgramFacts& facts, const TickSnapshot& snapshot) {
   out += "\"program\":";
   append_json_string(out, facts.program);
   out += ",\"positions\":" + std::to_string(facts.positions);

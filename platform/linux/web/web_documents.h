@@ -13,9 +13,9 @@ namespace sb::web {
 
 // What stays fixed while a program runs.
 struct ProgramFacts {
-  std::string program;                  // the program's name, "countup-console"
-  uint8_t positions = 0;                // board positions, 12 or 11
-  std::vector<std::string> field_names; // the match record's fields, in snapshot order
+  std::string program;                   // the program's name, "countup-console"
+  uint8_t positions = 0;                 // board positions, 12 or 11
+  std::vector<std::string> field_names;  // the match record's fields, in snapshot order
   // Why the match is not being saved to its match file, asked for each /match.json; empty (or
   // no function) while it is saved or kept in no file.
   std::function<std::string()> save_problem = nullptr;

@@ -24,7 +24,7 @@ std::unique_ptr<web::WebView> start_web_view(HostContext& context) {
     return nullptr;
   }
   context.notices.note("web view: http://" + web::address_text(config.host, view->port()) +
-                     "/ (read-only; ?transparent=1 for a transparent background)");
+                       "/ (read-only; ?transparent=1 for a transparent background)");
   return view;
 }
 

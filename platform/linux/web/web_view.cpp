@@ -58,8 +58,8 @@ MHD_Result measure_header(void* cls, MHD_ValueKind, const char* key, const char*
 }
 
 bool carries_body(MHD_Connection* connection) {
-  if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                  MHD_HTTP_HEADER_TRANSFER_ENCODING) != nullptr) {
+  if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING) !=
+      nullptr) {
     return true;
   }
   const char* length =
@@ -126,12 +126,13 @@ bool WebView::Server::start(std::string& error) {
   const std::string where = address_text(config.host, config.port);
   connection_limit = connection_budget(config.server.max_connections);
   if (connection_limit < least_connections) {
-    error = "web view: too few file descriptors left for browsers (ulimit -n); the program runs "
-            "without it";
+    error =
+        "web view: too few file descriptors left for browsers (ulimit -n); the program runs "
+        "without it";
     return false;
   }
-  ListenSocket listening = open_listen_socket(config.host, config.port,
-                                              config.server.listen_backlog, send_buffer_bytes);
+  ListenSocket listening =
+      open_listen_socket(config.host, config.port, config.server.listen_backlog, send_buffer_bytes);
   if (listening.fd < 0) {
     error = "web view: cannot listen on " + where + ": " + listening.error +
             "; the program runs without it";
@@ -145,23 +146,23 @@ bool WebView::Server::start(std::string& error) {
   }
   wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wake_fd >= 0 && responses && responses->complete()) {
-    daemon = MHD_start_daemon(
-        MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &Server::answer, this,
-        MHD_OPTION_LISTEN_SOCKET, listening.fd,
-        MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(connection_limit),
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(config.server.max_per_address),
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, config.server.request_memory,
-        MHD_OPTION_CONNECTION_TIMEOUT, config.server.idle_timeout_seconds,
-        MHD_OPTION_NOTIFY_CONNECTION, &Server::notify_connection, this,
-        MHD_OPTION_UNESCAPE_CALLBACK, &keep_escapes, nullptr,
-        MHD_OPTION_END);
+    daemon = MHD_start_daemon(MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
+                              &Server::answer, this, MHD_OPTION_LISTEN_SOCKET, listening.fd,
+                              MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(connection_limit),
+                              MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+                              static_cast<unsigned>(config.server.max_per_address),
+                              MHD_OPTION_CONNECTION_MEMORY_LIMIT, config.server.request_memory,
+                              MHD_OPTION_CONNECTION_TIMEOUT, config.server.idle_timeout_seconds,
+                              MHD_OPTION_NOTIFY_CONNECTION, &Server::notify_connection, this,
+                              MHD_OPTION_UNESCAPE_CALLBACK, &keep_escapes, nullptr, MHD_OPTION_END);
   }
   if (daemon == nullptr) {
     close(listening.fd);
     if (wake_fd >= 0) close(wake_fd);
     wake_fd = -1;
     responses.reset();
-    error = "web view: cannot serve " + where + ": the server could not start; the program runs "
+    error = "web view: cannot serve " + where +
+            ": the server could not start; the program runs "
             "without it";
     return false;
   }

@@ -50,9 +50,9 @@ struct WebConfig {
 };
 
 struct ConnectionFigures {
-  uint64_t open = 0;           // connections held now
-  uint64_t limit = 0;          // the most it may hold
-  uint64_t requests_cut = 0;   // connections cut for a request not complete in time
+  uint64_t open = 0;          // connections held now
+  uint64_t limit = 0;         // the most it may hold
+  uint64_t requests_cut = 0;  // connections cut for a request not complete in time
 };
 
 class WebView {

@@ -1,8 +1,7 @@
 #include "report/match_report.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace sb::report {
 namespace {
@@ -129,8 +128,8 @@ MatchReport make_report(const std::vector<LoggedEvent>& match) {
     if (event.change > 0) {
       if (run && run->team != event.team) end_run();
       if (!run) {
-        run = Run{event.team, 0, event.period, event.clock, event.period, event.clock,
-                  home_before, guest_before, home, guest};
+        run = Run{event.team,  0,           event.period, event.clock, event.period,
+                  event.clock, home_before, guest_before, home,        guest};
       }
       run->points += event.change;
       run->to_period = event.period;

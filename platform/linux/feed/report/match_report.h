@@ -20,7 +20,7 @@ struct LoggedEvent {
   std::string team;  // "home", "guest" or ""
   int64_t change = 0;
   int64_t fouls = 0;
-  std::string how;   // of an "end"
+  std::string how;  // of an "end"
   std::string program;
   std::string wall;
   int64_t period = 0;

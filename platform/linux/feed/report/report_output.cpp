@@ -84,10 +84,12 @@ std::string report_text(const MatchReport& report, int64_t min_run) {
   for (const PeriodScore& period : report.periods) {
     home += period.home_points;
     guest += period.guest_points;
-    out += "  " + padded(period_name(period.period), 8) + right(std::to_string(period.home_points), 6) +
+    out += "  " + padded(period_name(period.period), 8) +
+           right(std::to_string(period.home_points), 6) +
            right(std::to_string(period.guest_points), 7) + "   " + score_text(home, guest) + "\n";
   }
-  out += "  " + padded("Total", 8) + right(std::to_string(report.final_home - report.start_home), 6) +
+  out += "  " + padded("Total", 8) +
+         right(std::to_string(report.final_home - report.start_home), 6) +
          right(std::to_string(report.final_guest - report.start_guest), 7) + "\n";
 
   out += "\nRuns (" + std::to_string(min_run) +
@@ -105,7 +107,8 @@ std::string report_text(const MatchReport& report, int64_t min_run) {
   out += "\nFouls\n";
   out += "  Period     Home  Guest\n";
   for (const PeriodScore& period : report.periods) {
-    out += "  " + padded(period_name(period.period), 8) + right(std::to_string(period.home_fouls), 6) +
+    out += "  " + padded(period_name(period.period), 8) +
+           right(std::to_string(period.home_fouls), 6) +
            right(std::to_string(period.guest_fouls), 7) + "\n";
   }
   for (const FoulCall& foul : report.fouls) {
@@ -147,7 +150,9 @@ std::string plot_script(const MatchReport& report) {
   std::string script =
       "set terminal pngcairo size 1000,500 font 'sans,11'\n"
       "set output\n"
-      "set title '" + plain_title(report.program + " " + report.started) + "' noenhanced\n"
+      "set title '" +
+      plain_title(report.program + " " + report.started) +
+      "' noenhanced\n"
       "set xlabel 'minutes played'\n"
       "set ylabel 'points'\n"
       "set key left top\n"
@@ -192,7 +197,8 @@ std::string draw_plot(const MatchReport& report, const std::string& png_file) {
   if (spawned != 0) {
     close(to_plotter[1]);
     close(from_plotter[0]);
-    return std::string("cannot run gnuplot (apt-get install gnuplot-nox): ") + std::strerror(spawned);
+    return std::string("cannot run gnuplot (apt-get install gnuplot-nox): ") +
+           std::strerror(spawned);
   }
   // The script is written while the picture is read, so that neither pipe fills up and stalls.
   const std::string script = plot_script(report);

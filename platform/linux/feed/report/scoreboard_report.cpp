@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     std::printf("Match %zu of %lld in %s\n", index + 1, static_cast<long long>(count),
                 log_file.c_str());
   }
-  const std::string text = csv ? sb::report::report_csv(report)
-                               : sb::report::report_text(report, min_run);
+  const std::string text =
+      csv ? sb::report::report_csv(report) : sb::report::report_text(report, min_run);
   std::fputs(text.c_str(), stdout);
   if (!plot.empty()) {
     if (const std::string error = sb::report::draw_plot(report, plot); !error.empty()) {

@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  auto log = sb::feed::MatchLog::open(options.log, [](const std::string&) {}, error);
+  auto log = sb::feed::MatchLog::open(
+      options.log, [](const std::string&) {}, error);
   if (!log) {
     std::fprintf(stderr, "sb-feed-simulated-match: %s\n", error.c_str());
     return 1;

@@ -14,14 +14,14 @@ namespace sb::web::client {
 struct StreamRequest {
   std::string host = "127.0.0.1";  // a numeric IPv4 or IPv6 address
   uint16_t port = 0;
-  std::string source;              // the local address to connect from; empty: any
+  std::string source;  // the local address to connect from; empty: any
   std::string http_version = "HTTP/1.1";
   std::chrono::milliseconds read_timeout{5000};  // nothing arriving this long ends the read
 };
 
 struct StreamEvent {
-  uint64_t id = 0;    // the "id:" line, 0 when there is none
-  std::string data;   // the "data:" line's text
+  uint64_t id = 0;   // the "id:" line, 0 when there is none
+  std::string data;  // the "data:" line's text
 };
 
 enum class StreamEnd : uint8_t {

@@ -69,8 +69,7 @@ int milliseconds_left(Clock::time_point until) {
 
 }  // namespace
 
-std::string exchange(uint16_t port, const std::string& request,
-                     std::chrono::milliseconds timeout) {
+std::string exchange(uint16_t port, const std::string& request, std::chrono::milliseconds timeout) {
   const int fd = connect_loopback(port, "");
   if (fd < 0) return {};
   std::string response;

@@ -37,9 +37,9 @@ bool closed_by_server(int fd, std::chrono::milliseconds within);
 // What a client that never stops sending saw: it sends `head`, then `filler` over and over,
 // up to `most` bytes in all, reading as it goes, until the server closes the connection.
 struct Flood {
-  uint64_t sent = 0;       // bytes the kernel took before the server closed
-  std::string response;    // what the server answered
-  bool closed = false;     // the server closed the connection before `most` was sent
+  uint64_t sent = 0;     // bytes the kernel took before the server closed
+  std::string response;  // what the server answered
+  bool closed = false;   // the server closed the connection before `most` was sent
 };
 Flood flood(uint16_t port, const std::string& head, const std::string& filler, uint64_t most,
             std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));

@@ -165,18 +165,19 @@ int main(int argc, char** argv) {
     if (late_ms.size() < late_ms.capacity()) {
       late_ms.push_back(now > deadline ? static_cast<double>(now - deadline) / 1e6 : 0.0);
     }
-    platform.advance_wall_clock(static_cast<uint32_t>(hundredths_at(index) -
-                                                      hundredths_at(last_index)));
+    platform.advance_wall_clock(
+        static_cast<uint32_t>(hundredths_at(index) - hundredths_at(last_index)));
     last_index = index;
     program.tick();
     const uint64_t next = version.load() + 1;
     const auto before = Clock::now();
     published.set(next, before);
     channel.publish(sb::make_snapshot(platform.board(), program.match_record()));
-    const int64_t took = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                             Clock::now() - before).count();
+    const int64_t took =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - before).count();
     version = next;
-    if (publish_us.size() < publish_us.capacity()) publish_us.push_back(static_cast<double>(took) / 1e3);
+    if (publish_us.size() < publish_us.capacity())
+      publish_us.push_back(static_cast<double>(took) / 1e3);
   });
   running = &tick;
   const auto started = Clock::now();
@@ -198,9 +199,9 @@ int main(int argc, char** argv) {
   uint64_t fewest = UINT64_MAX;
   std::vector<double> latencies;
   for (const ViewerLog& log : logs) {
-    missing += log.received == 0
-                   ? final_version
-                   : (log.first - 1) + log.gaps + (final_version - std::min(final_version, log.last));
+    missing += log.received == 0 ? final_version
+                                 : (log.first - 1) + log.gaps +
+                                       (final_version - std::min(final_version, log.last));
     fewest = std::min(fewest, log.received);
     latencies.insert(latencies.end(), log.latencies_ms.begin(), log.latencies_ms.end());
   }
@@ -230,9 +231,9 @@ int main(int argc, char** argv) {
   print("frame_latency_p50", percentile(latencies, 0.50), "ms");
   print("frame_latency_p99", percentile(latencies, 0.99), "ms");
   print("frame_latency_max", percentile(latencies, 1.0), "ms");
-  const bool every_frame = missing == 0 && figures.viewers_dropped == 0 &&
-                           figures.frames_skipped == 0;
-  std::printf("%s\n", every_frame ? "every viewer received every frame"
-                                  : "FAILED: a viewer missed frames");
+  const bool every_frame =
+      missing == 0 && figures.viewers_dropped == 0 && figures.frames_skipped == 0;
+  std::printf("%s\n",
+              every_frame ? "every viewer received every frame" : "FAILED: a viewer missed frames");
   return every_frame ? 0 : 1;
 }
