@@ -124,9 +124,11 @@ void DosPlatform::end_program(int) {
   dos::speaker_off();
   console_.restore();
   if (guarding_breaks_) {
+    // Both vectors back while BREAK is still off, so that no call of these finds a Ctrl-C; one
+    // still in the keyboard buffer is DOS's from here on.
     set_vector(ctrl_break_interrupt, replaced_break_vector_);
-    set_break_checking(replaced_break_checking_);
     set_vector(ctrl_c_interrupt, replaced_ctrl_c_vector_);
+    set_break_checking(replaced_break_checking_);
     guarding_breaks_ = false;
   }
 }

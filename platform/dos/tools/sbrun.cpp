@@ -1,9 +1,10 @@
 // SBRUN.COM [/T] RESULT KEYS PROGRAM [ARGUMENTS]: runs PROGRAM once and stays resident while it
 // runs, typing the keys listed in the file KEYS into the BIOS keyboard buffer at fixed timer
 // counts. Afterwards it writes RESULT: the exit code, the timer ticks the run took, the keys
-// typed and left unread, the Ctrl-C and Ctrl-Break deliveries, and whether the program left the
-// interrupt vectors as it found them. For the run, BREAK is ON and Ctrl-C and Ctrl-Break reach
-// the program as MS-DOS delivers them (break_delivery.S).
+// typed and left unread, the Ctrl-C and Ctrl-Break deliveries (in all, and while the program had
+// its tick hooked on INT 1Ch), and whether the program left the interrupt vectors as it found
+// them. For the run, BREAK is ON and Ctrl-C and Ctrl-Break reach the program as MS-DOS delivers
+// them (break_delivery.S).
 //
 // KEYS holds one key a line: the timer tick count after the start, a blank and the key, which is
 // a single character, space, enter, F1 to F8, left, right, ctrl-c, ctrl-break, or 0xSSCC (scan
@@ -30,6 +31,9 @@ extern uint32_t sb_break_previous_int21;
 extern uint8_t sb_break_watching;
 extern uint8_t sb_break_checking;
 extern uint16_t sb_break_deliveries;
+extern uint16_t sb_break_deliveries_while_hooked;
+extern uint32_t sb_break_unhooked_tick;
+extern uint32_t sb_break_dos_handler;
 extern char __image_paragraphs[];
 }
 
@@ -254,6 +258,8 @@ extern "C" int dos_main() {
   const bool break_checking_before = get_break_checking();
   set_break_checking(true);
   sb_break_checking = 1;
+  sb_break_unhooked_tick = as_bits(before[2]);
+  sb_break_dos_handler = as_bits(before[3]);
   sb_break_previous_int21 = as_bits(get_vector(dos_interrupt));
   set_vector(dos_interrupt, own_routine(&sb_break_int21_entry));
   set_vector(ctrl_break_interrupt, own_routine(&sb_break_int1b_entry));
@@ -294,6 +300,8 @@ extern "C" int dos_main() {
   }
   out.text("keys unread ").decimal(unread).text("\r\n");
   out.text("breaks delivered ").decimal(sb_break_deliveries).text("\r\n");
+  out.text("breaks delivered while the tick was hooked ").decimal(sb_break_deliveries_while_hooked);
+  out.text("\r\n");
   for (size_t index = 0; index < sizeof watched_vectors; ++index) {
     const FarPointer now = get_vector(watched_vectors[index]);
     out.text("vector ").hex(watched_vectors[index], 2);
@@ -310,13 +318,17 @@ extern "C" int dos_main() {
     out.text("rtc seconds ").decimal((rtc_end + 86400 - rtc_start) % 86400).text("\r\n");
     out.text("bios ticks ").decimal(ticks_at_rtc_end - ticks_at_rtc_start).text("\r\n");
   }
-  // Unhook only where the chain is still as the runner left it.
-  if (vectors_kept) {
+  // Every vector back as it was before the run, also those a faulty program left pointing into
+  // memory that DOS has taken back, so that the next run in the session still works.
+  {
+    const InterruptsOff off;
     set_vector(timer_interrupt, as_far(sb_typist_previous_int08));
-    set_vector(ctrl_break_interrupt, before[1]);
-    set_vector(dos_interrupt, as_far(sb_break_previous_int21));
-    set_break_checking(break_checking_before);
+    set_vector(user_tick_interrupt, before[2]);
   }
+  set_vector(ctrl_break_interrupt, before[1]);
+  set_vector(ctrl_c_interrupt, before[3]);
+  set_vector(dos_interrupt, as_far(sb_break_previous_int21));
+  set_break_checking(break_checking_before);
   uint16_t handle;
   if (!create_file(result_path, handle) || !write_file(handle, out.data(), static_cast<uint16_t>(out.size()))) {
     return fail("cannot write the result file");
