@@ -93,8 +93,10 @@ void TextConsole::write_number(int32_t value, uint8_t width) {
   while (count > 0) write_character(static_cast<uint8_t>(digits[--count]));
 }
 
-uint16_t TextConsole::cell(uint8_t column, uint8_t row) {
-  return far_read16(video_segment, cell_offset(column, row));
+void TextConsole::copy_cells(uint16_t (&cells)[console_rows * console_columns]) {
+  for (uint16_t index = 0; index < console_rows * console_columns; ++index) {
+    cells[index] = far_read16(video_segment, static_cast<uint16_t>(index * 2));
+  }
 }
 
 void TextConsole::scroll_up() {

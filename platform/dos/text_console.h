@@ -28,8 +28,9 @@ class TextConsole {
   void write_text(const char* cp437);
   void write_number(int32_t value, uint8_t width);
 
-  // The character (low byte) and attribute (high byte) of one cell, as the video memory holds it.
-  static uint16_t cell(uint8_t column, uint8_t row);
+  // Every cell as the video memory holds it, row by row: the character in the low byte, the
+  // attribute in the high byte.
+  static void copy_cells(uint16_t (&cells)[console_rows * console_columns]);
 
  private:
   void scroll_up();

@@ -41,6 +41,13 @@ bool timer_interrupt_pending() {
 
 void TracingPlatform::begin(bool has_console) {
   has_console_ = has_console;
+  for (uint16_t code = 0; code < 256; ++code) {
+    char utf8[4];
+    const char* end = append_utf8(cp437_to_unicode(static_cast<uint8_t>(code)), utf8);
+    Utf8Character& character = utf8_characters_[code];
+    character.length = static_cast<uint8_t>(end - utf8);
+    for (uint8_t index = 0; index < character.length; ++index) character.bytes[index] = utf8[index];
+  }
   dos_.begin(has_console);
 }
 
@@ -117,23 +124,32 @@ void TracingPlatform::clear_screen() {
 }
 
 void TracingPlatform::log_screen() {
-  for (uint8_t row = 1; row <= console_rows; ++row) {
-    LogLine line(log_);
-    line.text().text("screen |");
-    for (uint8_t column = 1; column <= console_columns; ++column) {
-      char utf8[4];
-      const auto character = static_cast<uint8_t>(TextConsole::cell(column, row));
-      const char* end = append_utf8(cp437_to_unicode(character), utf8);
-      line.text().bytes(utf8, static_cast<size_t>(end - utf8));
+  // Each key waits for this, so it is written for speed: the cells copied out in one pass, each
+  // line built with plain stores.
+  static uint16_t cells[console_rows * console_columns];
+  static char line[line_bytes];
+  static constexpr char hex_digits[] = "0123456789ABCDEF";
+  TextConsole::copy_cells(cells);
+  const uint16_t* cell = cells;
+  for (uint8_t row = 0; row < console_rows; ++row) {
+    char* out = line;
+    for (const char* prefix = "screen |"; *prefix != '\0'; ++prefix) *out++ = *prefix;
+    for (uint8_t column = 0; column < console_columns; ++column, ++cell) {
+      const Utf8Character& character = utf8_characters_[*cell & 0xFF];
+      for (uint8_t index = 0; index < character.length; ++index) *out++ = character.bytes[index];
     }
-    line.text().character('|');
+    *out++ = '|';
+    log_.add_line(line, static_cast<size_t>(out - line));
   }
-  for (uint8_t row = 1; row <= console_rows; ++row) {
-    LogLine line(log_);
-    line.text().text("attrs ");
-    for (uint8_t column = 1; column <= console_columns; ++column) {
-      line.text().hex(static_cast<uint8_t>(TextConsole::cell(column, row) >> 8), 2);
+  cell = cells;
+  for (uint8_t row = 0; row < console_rows; ++row) {
+    char* out = line;
+    for (const char* prefix = "attrs "; *prefix != '\0'; ++prefix) *out++ = *prefix;
+    for (uint8_t column = 0; column < console_columns; ++column, ++cell) {
+      *out++ = hex_digits[*cell >> 12];
+      *out++ = hex_digits[*cell >> 8 & 0x0F];
     }
+    log_.add_line(line, static_cast<size_t>(out - line));
   }
 }
 

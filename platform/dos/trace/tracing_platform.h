@@ -47,6 +47,12 @@ class TracingPlatform final : public Platform {
   void end_program(int exit_code) override;
 
  private:
+  // A code page 437 character as the simulator's screen dump writes it.
+  struct Utf8Character {
+    uint8_t length;
+    char bytes[3];
+  };
+
   static void traced_tick(void* context);
   void log_port(char port, uint8_t value);
   void log_screen();
@@ -55,6 +61,7 @@ class TracingPlatform final : public Platform {
   TraceLog& log_;
   TickHandler saved_;
   TickHandler program_tick_;
+  Utf8Character utf8_characters_[256] = {};
   uint32_t ticks_ = 0;
   bool has_console_ = false;
   volatile bool waiting_for_key_ = false;
