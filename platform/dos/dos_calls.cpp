@@ -10,10 +10,7 @@ namespace {
 // INT 21h with AX, BX, CX, DX in and AX out; true unless DOS set the carry flag.
 bool dos_call(uint16_t& ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
   bool failed;
-  asm volatile("int $0x21"
-               : "+a"(ax), "=@ccc"(failed), "+b"(bx), "+c"(cx), "+d"(dx)
-               :
-               : "memory");
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed), "+b"(bx), "+c"(cx), "+d"(dx) : : "memory");
   return !failed;
 }
 

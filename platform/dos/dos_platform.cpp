@@ -68,7 +68,9 @@ CalendarDate DosPlatform::read_date() {
   return date_;
 }
 
-TickHandler DosPlatform::read_tick_handler() { return as_tick_handler(get_vector(user_tick_interrupt)); }
+TickHandler DosPlatform::read_tick_handler() {
+  return as_tick_handler(get_vector(user_tick_interrupt));
+}
 
 void DosPlatform::install_tick_handler(TickHandler handler) {
   if (handler.routine == &previous_vector) {

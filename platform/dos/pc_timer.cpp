@@ -38,8 +38,7 @@ uint32_t bios_tick_count() { return far_read32(bios_data_segment, tick_count_off
 WallTime time_of_day(uint32_t tick_count) {
   // Hundredths since midnight = count * 65536 * 100 / 1193180, in 32-bit steps.
   const uint32_t scaled = 5 * tick_count;
-  const uint32_t hundredths_of_day =
-      ((scaled / 59659u) << 16) + ((scaled % 59659u) << 16) / 59659u;
+  const uint32_t hundredths_of_day = ((scaled / 59659u) << 16) + ((scaled % 59659u) << 16) / 59659u;
   const uint32_t seconds_of_day = hundredths_of_day / 100;
   return WallTime{static_cast<uint16_t>(seconds_of_day / 3600),
                   static_cast<uint16_t>(seconds_of_day % 3600 / 60),
@@ -65,7 +64,7 @@ void speaker_on(uint16_t frequency_hz) {
     return;
   }
   const uint16_t divisor = static_cast<uint16_t>(timer_input_hz / frequency_hz);
-  const InterruptsOff off;  // the tick may beep too: the three writes belong together
+  const InterruptsOff off;        // the tick may beep too: the three writes belong together
   out_byte(timer_command, 0xB6);  // channel 2, low byte then high byte, square wave
   out_byte(timer_channel2, static_cast<uint8_t>(divisor));
   out_byte(timer_channel2, static_cast<uint8_t>(divisor >> 8));

@@ -38,14 +38,18 @@ inline void wait_for_interrupt() { asm volatile("sti\n\thlt" : : : "memory"); }
 inline uint8_t far_read8(uint16_t segment, uint16_t offset) {
   uint8_t value;
   asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %b0"
-               : "=q"(value) : "r"(segment), "r"(uint32_t{offset}) : "memory");
+               : "=q"(value)
+               : "r"(segment), "r"(uint32_t{offset})
+               : "memory");
   return value;
 }
 
 inline uint16_t far_read16(uint16_t segment, uint16_t offset) {
   uint16_t value;
   asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %w0"
-               : "=r"(value) : "r"(segment), "r"(uint32_t{offset}) : "memory");
+               : "=r"(value)
+               : "r"(segment), "r"(uint32_t{offset})
+               : "memory");
   return value;
 }
 
@@ -53,13 +57,17 @@ inline uint16_t far_read16(uint16_t segment, uint16_t offset) {
 inline uint32_t far_read32(uint16_t segment, uint16_t offset) {
   uint32_t value;
   asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%2), %0"
-               : "=r"(value) : "r"(segment), "r"(uint32_t{offset}) : "memory");
+               : "=r"(value)
+               : "r"(segment), "r"(uint32_t{offset})
+               : "memory");
   return value;
 }
 
 inline void far_write16(uint16_t segment, uint16_t offset, uint16_t value) {
   asm volatile("movw %w0, %%fs\n\tmovw %w2, %%fs:(%1)"
-               : : "r"(segment), "r"(uint32_t{offset}), "r"(value) : "memory");
+               :
+               : "r"(segment), "r"(uint32_t{offset}), "r"(value)
+               : "memory");
 }
 
 // The segment of the program itself (CS = DS = ES = SS in a .COM file).

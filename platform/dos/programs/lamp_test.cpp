@@ -1,12 +1,15 @@
 // LAMPTEST.COM: lamp-test on MS-DOS.
-#include "dos_host.h"
 #include "lamptest/lamp_test.h"
+
+#include "dos_host.h"
 
 namespace {
 
 constinit sb::LampTest records;
 
-sb::ProgramDefinition make(sb::Platform& platform) { return sb::lamp_test_program(records, platform); }
+sb::ProgramDefinition make(sb::Platform& platform) {
+  return sb::lamp_test_program(records, platform);
+}
 
 }  // namespace
 

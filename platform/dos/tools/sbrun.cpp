@@ -60,10 +60,9 @@ struct NamedKey {
 };
 
 constexpr NamedKey named_keys[] = {
-    {"space", 0x3920}, {"enter", 0x1C0D}, {"F1", 0x3B00},     {"F2", 0x3C00},
-    {"F3", 0x3D00},    {"F4", 0x3E00},    {"F5", 0x3F00},     {"F6", 0x4000},
-    {"F7", 0x4100},    {"F8", 0x4200},    {"left", 0x4B00},   {"right", 0x4D00},
-    {"ctrl-c", 0x2E03},
+    {"space", 0x3920}, {"enter", 0x1C0D}, {"F1", 0x3B00},     {"F2", 0x3C00}, {"F3", 0x3D00},
+    {"F4", 0x3E00},    {"F5", 0x3F00},    {"F6", 0x4000},     {"F7", 0x4100}, {"F8", 0x4200},
+    {"left", 0x4B00},  {"right", 0x4D00}, {"ctrl-c", 0x2E03},
 };
 
 constexpr uint8_t timer_interrupt = 0x08;
@@ -163,7 +162,8 @@ bool read_keys(const char* path, TextBuilder& error) {
         const char* word_end = line_end;
         while (word_end > word && word_end[-1] == ' ') --word_end;
         key.tick = static_cast<uint16_t>(tick);
-        if (parse_key(word, word_end, key) && (key_count == 0 || key.tick >= keys[key_count - 1].tick)) {
+        if (parse_key(word, word_end, key) &&
+            (key_count == 0 || key.tick >= keys[key_count - 1].tick)) {
           keys[key_count++] = key;
           cursor = line_end;
         } else {
@@ -330,7 +330,8 @@ extern "C" int dos_main() {
   set_vector(dos_interrupt, as_far(sb_break_previous_int21));
   set_break_checking(break_checking_before);
   uint16_t handle;
-  if (!create_file(result_path, handle) || !write_file(handle, out.data(), static_cast<uint16_t>(out.size()))) {
+  if (!create_file(result_path, handle) ||
+      !write_file(handle, out.data(), static_cast<uint16_t>(out.size()))) {
     return fail("cannot write the result file");
   }
   close_file(handle);

@@ -25,7 +25,8 @@ class LogLine {
 };
 
 void two_digits(TextBuilder& text, uint16_t value) {
-  text.character(static_cast<char>('0' + value / 10 % 10)).character(static_cast<char>('0' + value % 10));
+  text.character(static_cast<char>('0' + value / 10 % 10))
+      .character(static_cast<char>('0' + value % 10));
 }
 
 // The longest screen dump: 25 rows of 80 three-byte characters and 25 rows of attributes.
