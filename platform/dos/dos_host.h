@@ -3,13 +3,13 @@
 // build, the held-button build): how to bind the program's records to a platform.
 
 #include "runtime/platform.h"
-#include "runtime/program_frame.h"
+#include "runtime/program.h"
 
 namespace sb::dos {
 
-using ProgramMaker = ProgramDefinition (*)(Platform& platform);
+using ProgramBinder = Program& (*)(Platform& platform);
 
-// Runs the program on this build's platform and returns its exit code.
-int run_dos_program(ProgramMaker make);
+// Binds the program to this build's platform, runs it and returns its exit code.
+int run_dos_program(ProgramBinder bind);
 
 }  // namespace sb::dos

@@ -1,6 +1,7 @@
 // The release build: the program on the DOS platform, nothing between them.
 #include "dos_host.h"
 #include "dos_platform.h"
+#include "runtime/program_frame.h"
 
 namespace sb::dos {
 namespace {
@@ -9,9 +10,9 @@ constinit DosPlatform platform;
 
 }  // namespace
 
-int run_dos_program(ProgramMaker make) {
-  const ProgramDefinition program = make(platform);
-  platform.begin(program.properties.has_console);
+int run_dos_program(ProgramBinder bind) {
+  Program& program = bind(platform);
+  platform.begin(program.console() != nullptr);
   return run_program(platform, program);
 }
 

@@ -6,6 +6,7 @@
 #include "dos_calls.h"
 #include "dos_host.h"
 #include "dos_platform.h"
+#include "runtime/program_frame.h"
 #include "pc_timer.h"
 #include "text_builder.h"
 
@@ -47,9 +48,9 @@ constinit HeldButtonPlatform platform;
 
 }  // namespace
 
-int run_dos_program(ProgramMaker make) {
-  const ProgramDefinition program = make(platform);
-  platform.begin(program.properties.has_console);
+int run_dos_program(ProgramBinder bind) {
+  Program& program = bind(platform);
+  platform.begin(program.console() != nullptr);
   return run_program(platform, program);
 }
 

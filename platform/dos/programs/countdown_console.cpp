@@ -4,12 +4,13 @@
 
 namespace {
 
-constinit sb::CountdownProgram records;
+constinit sb::CountdownProgram program;
 
-sb::ProgramDefinition make(sb::Platform& platform) {
-  return sb::countdown_program(records, platform);
+sb::Program& bind(sb::Platform& platform) {
+  program.bind(platform);
+  return program;
 }
 
 }  // namespace
 
-extern "C" int dos_main() { return sb::dos::run_dos_program(&make); }
+extern "C" int dos_main() { return sb::dos::run_dos_program(&bind); }

@@ -1,16 +1,17 @@
 // CU11.COM: countup-11-console on MS-DOS.
-#include "countup/editions.h"
-#include "countup/program.h"
+#include "countup/countup_edition.h"
+#include "countup/countup_program.h"
 #include "dos_host.h"
 
 namespace {
 
-constinit sb::Countup records;
+constinit sb::CountupProgram program;
 
-sb::ProgramDefinition make(sb::Platform& platform) {
-  return sb::countup_program(records, sb::countup_11_console_edition, platform);
+sb::Program& bind(sb::Platform& platform) {
+  program.bind(sb::countup_11_console_edition, platform);
+  return program;
 }
 
 }  // namespace
 
-extern "C" int dos_main() { return sb::dos::run_dos_program(&make); }
+extern "C" int dos_main() { return sb::dos::run_dos_program(&bind); }

@@ -1,16 +1,16 @@
 // LAMPTEST.COM: lamp-test on MS-DOS.
-#include "lamptest/lamp_test.h"
-
 #include "dos_host.h"
+#include "lamptest/lamp_test.h"
 
 namespace {
 
-constinit sb::LampTest records;
+constinit sb::LampTestProgram program;
 
-sb::ProgramDefinition make(sb::Platform& platform) {
-  return sb::lamp_test_program(records, platform);
+sb::Program& bind(sb::Platform& platform) {
+  program.bind(platform);
+  return program;
 }
 
 }  // namespace
 
-extern "C" int dos_main() { return sb::dos::run_dos_program(&make); }
+extern "C" int dos_main() { return sb::dos::run_dos_program(&bind); }

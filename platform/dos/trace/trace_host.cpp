@@ -3,6 +3,7 @@
 #include "dos_calls.h"
 #include "dos_host.h"
 #include "dos_platform.h"
+#include "runtime/program_frame.h"
 #include "trace_log.h"
 #include "tracing_platform.h"
 
@@ -15,7 +16,7 @@ constinit TracingPlatform platform(dos_platform, trace_log);
 
 }  // namespace
 
-int run_dos_program(ProgramMaker make) {
+int run_dos_program(ProgramBinder bind) {
   static char path[128];
   command_tail(path, sizeof path);
   char* start = path;
@@ -24,8 +25,8 @@ int run_dos_program(ProgramMaker make) {
     write_text(standard_error, "cannot create the trace file\r\n");
     return 2;
   }
-  const ProgramDefinition program = make(platform);
-  platform.begin(program.properties.has_console);
+  Program& program = bind(platform);
+  platform.begin(program.console() != nullptr);
   return run_program(platform, program);
 }
 

@@ -10,6 +10,9 @@ namespace sb::dos {
 
 class TraceLog {
  public:
+  // Each buffer holds a screen dump (10.4 KB) with room for a tick's lines (1 KB) besides.
+  static constexpr size_t buffer_bytes = 12288;
+
   bool open(const char* path);
   // One line, its line end added; both contexts. A line that finds no room is dropped, and the
   // log's end says so.
@@ -25,7 +28,6 @@ class TraceLog {
   void close();
 
  private:
-  static constexpr size_t buffer_bytes = 16384;
   char buffers_[2][buffer_bytes] = {};
   size_t used_[2] = {0, 0};
   uint8_t filling_ = 0;

@@ -31,6 +31,7 @@ void two_digits(TextBuilder& text, uint16_t value) {
 
 // The longest screen dump: 25 rows of 80 three-byte characters and 25 rows of attributes.
 constexpr size_t screen_dump_bytes = 25 * (8 + 80 * 3 + 2) + 25 * (6 + 160 + 1);
+static_assert(TraceLog::buffer_bytes >= screen_dump_bytes + 1024 + line_bytes);
 
 // Whether the interrupt controller holds a timer interrupt that the processor has not taken.
 bool timer_interrupt_pending() {
@@ -156,15 +157,16 @@ void TracingPlatform::log_screen() {
 
 uint8_t TracingPlatform::read_key() {
   waiting_for_key_ = true;
-  while (!dos_.key_waiting() || log_.room() < screen_dump_bytes + line_bytes) {
+  while (!dos_.key_waiting()) {
     log_.write_out();
-    if (!dos_.key_waiting()) wait_for_interrupt();
+    wait_for_interrupt();
   }
   const uint8_t key = dos_.read_key();
   // The screen as the key found it, then the key. A timer interrupt that came meanwhile waits
   // behind the interrupts-off section; its tick then runs first and the screen is taken again,
   // so that no tick falls between the screen, the key and the program's next key wait.
   for (;;) {
+    if (log_.room() < screen_dump_bytes + line_bytes) log_.write_out();
     const InterruptsOff off;
     const size_t before_screen = log_.mark();
     if (has_console_) log_screen();
