@@ -73,6 +73,11 @@ int32_t read_file(uint16_t handle, void* buffer, uint16_t bytes) {
   return ax;
 }
 
+bool rewind_file(uint16_t handle) {
+  uint16_t ax = 0x4200;
+  return dos_call(ax, handle, 0, 0);
+}
+
 bool write_file(uint16_t handle, const void* data, uint16_t bytes) {
   uint16_t ax = 0x4000;
   return dos_call(ax, handle, bytes, offset_of(data)) && ax == bytes;

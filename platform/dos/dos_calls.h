@@ -36,6 +36,8 @@ inline constexpr uint16_t standard_error = 2;
 bool create_file(const char* path, uint16_t& handle);
 bool open_file_for_reading(const char* path, uint16_t& handle);
 int32_t read_file(uint16_t handle, void* buffer, uint16_t bytes);
+// Back to the file's first byte.
+bool rewind_file(uint16_t handle);
 bool write_file(uint16_t handle, const void* data, uint16_t bytes);
 void close_file(uint16_t handle);
 void write_text(uint16_t handle, const char* text);

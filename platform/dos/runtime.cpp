@@ -1,32 +1,29 @@
 // The few library routines that compiled code calls by name; there is no C library under DOS.
-// This file is built with -fno-tree-loop-distribute-patterns, so the loops stay loops instead of
-// becoming calls of the routines they implement.
+// Every pointer is an offset into the program's one segment (DS = ES), so the string
+// instructions serve; memmove's backward copy stays a loop, which this file's build keeps one
+// (-fno-tree-loop-distribute-patterns: no loop is turned into a call of what it implements).
 
 #include <cstddef>
 
 extern "C" {
 
 void* memcpy(void* destination, const void* source, size_t count) {
-  auto* to = static_cast<unsigned char*>(destination);
-  const auto* from = static_cast<const unsigned char*>(source);
-  while (count-- > 0) *to++ = *from++;
+  void* to = destination;
+  asm volatile("rep movsb" : "+D"(to), "+S"(source), "+c"(count) : : "memory");
   return destination;
 }
 
 void* memmove(void* destination, const void* source, size_t count) {
   auto* to = static_cast<unsigned char*>(destination);
   const auto* from = static_cast<const unsigned char*>(source);
-  if (to < from) {
-    while (count-- > 0) *to++ = *from++;
-  } else {
-    while (count-- > 0) to[count] = from[count];
-  }
+  if (to <= from) return memcpy(destination, source, count);
+  while (count-- > 0) to[count] = from[count];
   return destination;
 }
 
 void* memset(void* destination, int value, size_t count) {
-  auto* to = static_cast<unsigned char*>(destination);
-  while (count-- > 0) *to++ = static_cast<unsigned char>(value);
+  void* to = destination;
+  asm volatile("rep stosb" : "+D"(to), "+c"(count) : "a"(value) : "memory");
   return destination;
 }
 

@@ -13,10 +13,13 @@ run_dosbox() {
     return 2
   fi
   local config=$folder/../dosbox.conf
+  # The dynamic core runs the most instructions a second; the normal one counts them exactly.
+  local core=normal
+  [[ $cycles == max ]] && core=dynamic
   {
     printf '[sdl]\noutput=surface\n'
     printf '[dosbox]\nmachine=svga_s3\nmemsize=16\n'
-    printf '[cpu]\ncore=normal\ncputype=386\ncycles=%s\n' "$cycles"
+    printf '[cpu]\ncore=%s\ncputype=386\ncycles=%s\n' "$core" "$cycles"
     printf '[autoexec]\nmount c "%s"\nc:\n' "$folder"
     printf '%s\n' "$@"
     printf 'exit\n'
