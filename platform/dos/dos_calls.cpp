@@ -106,6 +106,15 @@ void command_tail(char* buffer, size_t size) {
   buffer[used] = '\0';
 }
 
+const char* next_tail_word(char*& at) {
+  while (*at == ' ') ++at;
+  if (*at == '\0') return nullptr;
+  const char* word = at;
+  while (*at != '\0' && *at != ' ') ++at;
+  if (*at == ' ') *at++ = '\0';
+  return word;
+}
+
 uint16_t bios_read_key() {
   uint16_t ax = 0x0000;
   asm volatile("int $0x16" : "+a"(ax) : : "memory");

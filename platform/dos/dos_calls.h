@@ -44,6 +44,9 @@ void write_text(uint16_t handle, const char* text);
 
 // The command tail from the PSP, NUL-terminated in buffer (at most 127 characters).
 void command_tail(char* buffer, size_t size);
+// Splits the next blank-separated word off a command tail, NUL-terminating it in place; null
+// when the tail has no more words.
+const char* next_tail_word(char*& at);
 
 // BIOS keyboard (INT 16h): the next key as scan code << 8 | character, waiting for one; whether
 // one is waiting; and putting one into the keyboard buffer as if it had been typed.

@@ -6,8 +6,8 @@
 #include "dos_calls.h"
 #include "dos_host.h"
 #include "dos_platform.h"
-#include "runtime/program_frame.h"
 #include "pc_timer.h"
+#include "runtime/program_frame.h"
 #include "text_builder.h"
 
 namespace sb::dos {

@@ -1,6 +1,7 @@
 // LAMPTEST.COM: lamp-test on MS-DOS.
-#include "dos_host.h"
 #include "lamptest/lamp_test.h"
+
+#include "dos_host.h"
 
 namespace {
 

@@ -21,16 +21,6 @@ constexpr const char* usage =
     "messages to the file MESSAGES (the screen when absent), as scoreboard-sim does on Linux.\r\n"
     "  --no-port   leave out the D, C and S lines (data, control, status port)\r\n";
 
-// Splits the next blank-separated word off the command tail.
-const char* next_word(char*& at) {
-  while (*at == ' ') ++at;
-  if (*at == '\0') return nullptr;
-  const char* word = at;
-  while (*at != '\0' && *at != ' ') ++at;
-  if (*at == ' ') *at++ = '\0';
-  return word;
-}
-
 int refuse(sb::dos::FileSink& messages, sb::Text why) {
   sb::TextWriter(&messages) << "scoreboard-sim: " << why << '\n';
   messages.flush();
@@ -62,7 +52,7 @@ extern "C" int dos_main() {
   const char* words[5] = {};
   size_t count = 0;
   sb::SimulatorOptions options;
-  for (const char* word; (word = next_word(cursor)) != nullptr;) {
+  for (const char* word; (word = sb::dos::next_tail_word(cursor)) != nullptr;) {
     if (sb::Text(word) == sb::Text("--no-port")) {
       options.show_port = false;
     } else if (count < 5) {
@@ -98,6 +88,7 @@ extern "C" int dos_main() {
   auto* simulator = new (simulator_room) sb::Simulator(*program, options);
   const int status = simulator->run(script, trace, messages);
   const bool written = trace.flush() && messages.flush();
-  if (!written) sb::dos::write_text(sb::dos::standard_error, "SBSIM: a file could not be written\r\n");
+  if (!written)
+    sb::dos::write_text(sb::dos::standard_error, "SBSIM: a file could not be written\r\n");
   return written ? status : sb::simulation_bad_input;
 }

@@ -193,21 +193,101 @@ void write_vector(TextBuilder& out, FarPointer vector) {
   out.hex(vector.segment, 4).character(':').hex(vector.offset, 4);
 }
 
-// Splits the next blank-separated word off the command tail.
-const char* next_word(char*& at) {
-  while (*at == ' ') ++at;
-  if (*at == '\0') return nullptr;
-  const char* word = at;
-  while (*at != '\0' && *at != ' ') ++at;
-  if (*at == ' ') *at++ = '\0';
-  return word;
-}
-
 int fail(const char* message) {
   write_text(standard_error, "SBRUN: ");
   write_text(standard_error, message);
   write_text(standard_error, "\r\nusage: SBRUN [/T] RESULT KEYS PROGRAM [ARGUMENTS]\r\n");
   return 2;
+}
+
+struct CommandLine {
+  bool timed = false;
+  const char* result_path = nullptr;
+  const char* keys_path = nullptr;
+  const char* program = nullptr;
+  const char* arguments = nullptr;
+};
+
+bool read_command_line(char* tail, CommandLine& line) {
+  char* cursor = tail;
+  const char* word = next_tail_word(cursor);
+  line.timed = word != nullptr && word[0] == '/' && word[1] == 'T' && word[2] == '\0';
+  if (line.timed) word = next_tail_word(cursor);
+  line.result_path = word;
+  line.keys_path = next_tail_word(cursor);
+  line.program = next_tail_word(cursor);
+  while (*cursor == ' ') ++cursor;
+  line.arguments = cursor;
+  return line.program != nullptr;
+}
+
+// The vectors the runner watches, as they are now.
+void read_vectors(FarPointer (&vectors)[sizeof watched_vectors]) {
+  for (size_t index = 0; index < sizeof watched_vectors; ++index) {
+    vectors[index] = get_vector(watched_vectors[index]);
+  }
+}
+
+// The runner's hooks for the run: the key typist on INT 08h, and DOS's way with Ctrl-C and
+// Ctrl-Break on INT 21h and 1Bh, BREAK ON.
+void hook_for_run(const FarPointer (&before)[sizeof watched_vectors]) {
+  set_break_checking(true);
+  sb_break_checking = 1;
+  sb_break_unhooked_tick = as_bits(before[2]);
+  sb_break_dos_handler = as_bits(before[3]);
+  sb_break_previous_int21 = as_bits(get_vector(dos_interrupt));
+  set_vector(dos_interrupt, own_routine(&sb_break_int21_entry));
+  set_vector(ctrl_break_interrupt, own_routine(&sb_break_int1b_entry));
+  sb_typist_previous_int08 = as_bits(get_vector(timer_interrupt));
+  set_vector(timer_interrupt, own_routine(&sb_typist_int08_entry));
+}
+
+// Every vector back as it was before the run, also those a faulty program left pointing into
+// memory that DOS has taken back, so that the next run in the session still works.
+void restore_vectors(const FarPointer (&before)[sizeof watched_vectors], bool break_checking) {
+  {
+    const InterruptsOff off;
+    set_vector(timer_interrupt, as_far(sb_typist_previous_int08));
+    set_vector(user_tick_interrupt, before[2]);
+  }
+  set_vector(ctrl_break_interrupt, before[1]);
+  set_vector(ctrl_c_interrupt, before[3]);
+  set_vector(dos_interrupt, as_far(sb_break_previous_int21));
+  set_break_checking(break_checking);
+}
+
+// Writes what the program left: the runner's own hooks on INT 08h and 1Bh, the vectors from
+// before on INT 1Ch and 23h. True when every one is as it should be.
+bool report_vectors(TextBuilder& out, const FarPointer (&before)[sizeof watched_vectors]) {
+  const FarPointer expected[] = {own_routine(&sb_typist_int08_entry),
+                                 own_routine(&sb_break_int1b_entry), before[2], before[3]};
+  FarPointer now[sizeof watched_vectors];
+  read_vectors(now);
+  bool kept = true;
+  for (size_t index = 0; index < sizeof watched_vectors; ++index) {
+    out.text("vector ").hex(watched_vectors[index], 2);
+    if (now[index] == expected[index]) {
+      out.text(" kept\r\n");
+      continue;
+    }
+    kept = false;
+    out.text(" changed to ");
+    write_vector(out, now[index]);
+    out.text("\r\n");
+  }
+  return kept;
+}
+
+// The real-time clock's second and the BIOS count at one moment.
+struct ClockMark {
+  uint32_t rtc_second = 0;
+  uint32_t ticks = 0;
+};
+
+ClockMark next_rtc_second() {
+  ClockMark mark;
+  mark.rtc_second = wait_for_next_rtc_second(mark.ticks);
+  return mark;
 }
 
 }  // namespace
@@ -230,107 +310,52 @@ extern "C" int dos_main() {
   using namespace sb::dos;
   static char tail[128];
   command_tail(tail, sizeof tail);
-  char* cursor = tail;
-  const char* word = next_word(cursor);
-  const bool timed = word != nullptr && same_text(word, word + 2, "/T") && word[2] == '\0';
-  if (timed) word = next_word(cursor);
-  const char* const result_path = word;
-  const char* const keys_path = next_word(cursor);
-  const char* const program = next_word(cursor);
-  while (*cursor == ' ') ++cursor;
-  if (result_path == nullptr || keys_path == nullptr || program == nullptr) {
-    return fail("RESULT, KEYS and PROGRAM are needed");
-  }
+  CommandLine line;
+  if (!read_command_line(tail, line)) return fail("RESULT, KEYS and PROGRAM are needed");
   static char message_buffer[128];
   TextBuilder message(message_buffer, sizeof message_buffer - 1);
-  if (!read_keys(keys_path, message)) {
+  if (!read_keys(line.keys_path, message)) {
     message_buffer[message.size()] = '\0';
     return fail(message_buffer);
   }
   if (!resize_own_memory(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__image_paragraphs)))) {
-    return fail("cannot give back the memory the program needs");
+    return fail("cannot free the memory that PROGRAM needs");
   }
 
   FarPointer before[sizeof watched_vectors];
-  for (size_t index = 0; index < sizeof watched_vectors; ++index) {
-    before[index] = get_vector(watched_vectors[index]);
-  }
+  read_vectors(before);
   const bool break_checking_before = get_break_checking();
-  set_break_checking(true);
-  sb_break_checking = 1;
-  sb_break_unhooked_tick = as_bits(before[2]);
-  sb_break_dos_handler = as_bits(before[3]);
-  sb_break_previous_int21 = as_bits(get_vector(dos_interrupt));
-  set_vector(dos_interrupt, own_routine(&sb_break_int21_entry));
-  set_vector(ctrl_break_interrupt, own_routine(&sb_break_int1b_entry));
-  sb_typist_previous_int08 = as_bits(get_vector(timer_interrupt));
-  const FarPointer typist = own_routine(&sb_typist_int08_entry);
-  set_vector(timer_interrupt, typist);
-
-  uint32_t rtc_start = 0;
-  uint32_t ticks_at_rtc_start = 0;
-  if (timed) rtc_start = wait_for_next_rtc_second(ticks_at_rtc_start);
+  hook_for_run(before);
+  const ClockMark start = line.timed ? next_rtc_second() : ClockMark{};
   typing = true;
   sb_break_watching = 1;
-  const bool started = execute_program(program, cursor);
+  const bool started = execute_program(line.program, line.arguments);
   sb_break_watching = 0;
   typing = false;
-  const uint16_t run_ticks = ticks_since_start;
-  uint32_t rtc_end = 0;
-  uint32_t ticks_at_rtc_end = 0;
-  if (timed) rtc_end = wait_for_next_rtc_second(ticks_at_rtc_end);
-  const uint8_t exit_code = started ? child_exit_code() : 0;
+  const ClockMark end = line.timed ? next_rtc_second() : ClockMark{};
 
-  // What the program should have left: the runner's own hooks on INT 08h and 1Bh, the vectors
-  // from before on INT 1Ch and 23h.
-  const FarPointer expected[] = {typist, own_routine(&sb_break_int1b_entry), before[2], before[3]};
-  bool vectors_kept = true;
   static char result_buffer[1024];
   TextBuilder out(result_buffer, sizeof result_buffer);
-  out.text("program ").text(program).text("\r\n");
+  out.text("program ").text(line.program).text("\r\n");
   if (!started) out.text("not started\r\n");
-  out.text("exit ").decimal(exit_code).text("\r\n");
-  out.text("ticks ").decimal(run_ticks).text("\r\n");
+  out.text("exit ").decimal(started ? child_exit_code() : 0).text("\r\n");
+  out.text("ticks ").decimal(ticks_since_start).text("\r\n");
   out.text("keys typed ").decimal(next_key).text(" of ").decimal(key_count).text("\r\n");
   out.text("keys lost ").decimal(keys_lost).text("\r\n");
   uint16_t unread = 0;
-  while (bios_key_waiting()) {
-    bios_read_key();
-    ++unread;
-  }
+  for (; bios_key_waiting(); ++unread) bios_read_key();
   out.text("keys unread ").decimal(unread).text("\r\n");
   out.text("breaks delivered ").decimal(sb_break_deliveries).text("\r\n");
   out.text("breaks delivered while the tick was hooked ").decimal(sb_break_deliveries_while_hooked);
   out.text("\r\n");
-  for (size_t index = 0; index < sizeof watched_vectors; ++index) {
-    const FarPointer now = get_vector(watched_vectors[index]);
-    out.text("vector ").hex(watched_vectors[index], 2);
-    if (now == expected[index]) {
-      out.text(" kept\r\n");
-    } else {
-      vectors_kept = false;
-      out.text(" changed to ");
-      write_vector(out, now);
-      out.text("\r\n");
-    }
+  const bool vectors_kept = report_vectors(out, before);
+  if (line.timed) {
+    out.text("rtc seconds ").decimal((end.rtc_second + 86400 - start.rtc_second) % 86400);
+    out.text("\r\nbios ticks ").decimal(end.ticks - start.ticks).text("\r\n");
   }
-  if (timed) {
-    out.text("rtc seconds ").decimal((rtc_end + 86400 - rtc_start) % 86400).text("\r\n");
-    out.text("bios ticks ").decimal(ticks_at_rtc_end - ticks_at_rtc_start).text("\r\n");
-  }
-  // Every vector back as it was before the run, also those a faulty program left pointing into
-  // memory that DOS has taken back, so that the next run in the session still works.
-  {
-    const InterruptsOff off;
-    set_vector(timer_interrupt, as_far(sb_typist_previous_int08));
-    set_vector(user_tick_interrupt, before[2]);
-  }
-  set_vector(ctrl_break_interrupt, before[1]);
-  set_vector(ctrl_c_interrupt, before[3]);
-  set_vector(dos_interrupt, as_far(sb_break_previous_int21));
-  set_break_checking(break_checking_before);
+  restore_vectors(before, break_checking_before);
   uint16_t handle;
-  if (!create_file(result_path, handle) ||
+  if (!create_file(line.result_path, handle) ||
       !write_file(handle, out.data(), static_cast<uint16_t>(out.size()))) {
     return fail("cannot write the result file");
   }
