@@ -31,7 +31,8 @@ class SystemIoCalls final : public IoCalls {
   void output(uint16_t port, uint8_t value) override { ::outb(value, port); }
   uint8_t input(uint16_t port) override { return ::inb(port); }
 #else
-  int set_access(uint16_t, uint16_t, bool) override { return -ENOSYS; }
+  // ioperm itself never answers EOPNOTSUPP, so the message can say that the processor lacks it.
+  int set_access(uint16_t, uint16_t, bool) override { return -EOPNOTSUPP; }
   void output(uint16_t, uint8_t) override {}
   uint8_t input(uint16_t) override { return 0; }
 #endif
@@ -88,7 +89,13 @@ std::string access_failure(uint16_t base, int error) {
              "permission denied. Direct port I/O needs root (CAP_SYS_RAWIO), and a "
              "kernel in lockdown (Secure Boot) refuses it even to root. Run as root, or "
              "use ppdev:/dev/parport0, which needs only the lp group.";
-    case ENOSYS: return what + "this machine has no x86 port I/O. Use ppdev:/dev/parport0.";
+    case ENOSYS:
+      return what +
+             "the kernel refused the ioperm call (ENOSYS): it was built without port I/O for "
+             "programs (CONFIG_X86_IOPL_IOPERM), or a container or sandbox blocks the call. Run "
+             "on a kernel that allows it, or use ppdev:/dev/parport0.";
+    case EOPNOTSUPP:
+      return what + "this processor has no x86 port I/O. Use ppdev:/dev/parport0.";
     default: return what + std::strerror(error) + ".";
   }
 }

@@ -88,6 +88,13 @@ TEST(ScoreboardSimCommand, HelpListsTheEventsAndEveryProgram) {
   }
 }
 
+TEST(ScoreboardSimCommand, VersionNamesTheToolAndItsVersion) {
+  const ToolRun run = run_scoreboard_sim({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "scoreboard-sim " SB_VERSION "\n");
+  EXPECT_EQ(run.err, "");
+}
+
 // The number of code points in a UTF-8 text.
 size_t code_points(const std::string& text) {
   size_t count = 0;

@@ -18,6 +18,7 @@ void print_usage(std::FILE* out) {
       "a trace of what the program does.\n"
       "  --no-port   leave out the D, C and S lines (data, control, status port)\n"
       "  --help      this text\n"
+      "  --version   the version\n"
       "Events:\n",
       out);
   std::fputs(sb::script_event_summary, out);
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[index];
     if (argument == "--help") {
       print_usage(stdout);
+      return 0;
+    }
+    if (argument == "--version") {
+      std::printf("scoreboard-sim %s\n", SB_VERSION);
       return 0;
     }
     if (argument == "--no-port") {

@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* usage =
     "Usage: scoreboard-report [--csv] [--plot FILE.png] [--match N] [--min-run POINTS] LOG\n"
+    "       scoreboard-report --help | --version\n"
     "Turns a match log written with --log into a match report: the score by period, the runs,\n"
     "the fouls; as text, or as CSV with --csv. --plot draws both teams' points over the match\n"
     "clock as a PNG (needs gnuplot). A log with several matches reports the last, or match N\n"
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
     const bool has_value = i + 1 < argc;
     if (arg == "--help") {
       std::fputs(usage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("scoreboard-report %s\n", SB_VERSION);
       return 0;
     } else if (arg == "--csv") {
       csv = true;
