@@ -1,23 +1,63 @@
-# What `cmake --install` puts beside the programs (their manual pages, the wiring page) and the
-# Debian package that CPack builds from the same install rules: `cpack -G DEB` in a build folder.
+# What `cmake --install` puts beside the programs (their manual pages, the wiring page, the
+# changelog and the copyright) and the Debian package that CPack builds from the same install
+# rules: `cpack -G DEB` in a build folder.
 include(GNUInstallDirs)
 
-foreach(page IN LISTS SB_PROGRAMS)
-  set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.1)
-  set(compressed ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+# Compressed as Debian keeps them: gzip -9, without the file's name and time.
+function(sb_compressed source compressed)
   add_custom_command(OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
     COMMAND gzip -9nc ${source} > ${compressed}
     DEPENDS ${source}
-    COMMENT "Compressing the manual page ${page}.1")
-  list(APPEND sb_compressed_pages ${compressed})
+    COMMENT "Compressing ${source}")
+endfunction()
+
+# A manual page for every command installed.
+set(sb_commands ${SB_PROGRAMS} scoreboard-sim)
+if(TARGET scoreboard-report)
+  list(APPEND sb_commands scoreboard-report)
+endif()
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man ${PROJECT_BINARY_DIR}/package)
+foreach(page IN LISTS sb_commands)
+  sb_compressed(${PROJECT_SOURCE_DIR}/docs/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+  list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
 endforeach()
-add_custom_target(sb_manual_pages ALL DEPENDS ${sb_compressed_pages})
-install(FILES ${sb_compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${sb_compressed_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The changelog, whose newest entry must be this version.
+set(sb_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+file(STRINGS ${sb_changelog} sb_changelog_head LIMIT_COUNT 1)
+if(NOT sb_changelog_head MATCHES "^scoreboard \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog: its first entry is not version ${PROJECT_VERSION}")
+endif()
+sb_compressed(${sb_changelog} ${PROJECT_BINARY_DIR}/package/changelog.gz)
+list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/package/changelog.gz)
+add_custom_target(sb_installed_documents ALL DEPENDS ${sb_compressed_files})
+install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The copyright in Debian's machine-readable form: the holders and the licence from LICENSE, its
+# text in the form's indented lines.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE sb_licence_lines)
+set(sb_licence_text "")
+set(sb_copyright_holders "")
+foreach(line IN LISTS sb_licence_lines)
+  if(line MATCHES "^Copyright \\(c\\) (.+)$")
+    set(sb_copyright_holders ${CMAKE_MATCH_1})
+  elseif(sb_copyright_holders AND line STREQUAL "")
+    string(APPEND sb_licence_text " .\n")
+  elseif(sb_copyright_holders)
+    string(APPEND sb_licence_text " ${line}\n")
+  endif()
+endforeach()
+if(NOT sb_copyright_holders)
+  message(FATAL_ERROR "LICENSE: no line \"Copyright (c) YEAR HOLDERS\"")
+endif()
+string(REGEX REPLACE "^ \\.\n" "" sb_licence_text "${sb_licence_text}")
+file(READ ${PROJECT_SOURCE_DIR}/packaging/copyright.in sb_copyright)
+file(WRITE ${PROJECT_BINARY_DIR}/package/copyright
+     "${sb_copyright}${sb_licence_text}")
+install(FILES ${PROJECT_BINARY_DIR}/package/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/wiring.md ${PROJECT_SOURCE_DIR}/docs/connector.svg
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The licence, where Debian looks for a package's copyright.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME scoreboard)
@@ -25,18 +65,25 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Scoreboard project")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "operator programs for an electronic scoreboard on the parallel port")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Five programs that drive a seven-segment scoreboard through the PC's parallel port (ppdev \
-or direct I/O) or a virtual board in the terminal: a countdown console with attack clock and \
-push buttons, three count-up consoles, and a lamp test. The same five programs for an MS-DOS \
-PC are in /usr/share/scoreboard/dos. MIT licence.")
+# Lines of at most 80 characters, as Debian wants them.
+set(CPACK_PACKAGE_DESCRIPTION "\
+Five programs that drive a seven-segment sports scoreboard through the PC's
+parallel port (ppdev or direct I/O), or a virtual board drawn in the terminal:
+a countdown console with an attack clock and push buttons, three count-up
+consoles, and a lamp test. An operator keeps the match on an 80 x 25 console;
+a match can be resumed after a crash, shown to the audience in a browser and
+published to a venue's MQTT broker. scoreboard-sim runs any of the programs on
+a simulated PC from a script, and scoreboard-report turns a match log into a
+report. The same five programs for an MS-DOS PC are in /usr/share/scoreboard/dos.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Scoreboard maintainers <scoreboard@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6, libasound2")
-# dpkg-shlibdeps adds the C and C++ runtime the programs link against.
+# Depends: every library the programs link against, each once with its version, as
+# dpkg-shlibdeps finds them; nothing else is needed at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The report tool's --plot.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnuplot-nox | gnuplot")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,0 +1,66 @@
+# Builds the Debian package of this build into OUT, unpacks it into a scratch root with dpkg -x
+# and runs every command from there: each answers --version with its name and VERSION, the
+# simulator runs a program, and a console program without a terminal stops with its message.
+#   cmake -DCONFIG=CPackConfig.cmake -DOUT=folder -DVERSION=1.0.0 "-DCOMMANDS=a;b" -P this file
+cmake_minimum_required(VERSION 3.22)
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND cpack -G DEB --config ${CONFIG} -B ${OUT}
+  OUTPUT_VARIABLE cpack_output ERROR_VARIABLE cpack_output RESULT_VARIABLE status)
+file(GLOB packages ${OUT}/*.deb)
+list(LENGTH packages count)
+if(NOT status EQUAL 0 OR NOT count EQUAL 1)
+  message(FATAL_ERROR "cpack made ${count} packages (status ${status}):\n${cpack_output}")
+endif()
+set(root ${OUT}/root)
+execute_process(COMMAND dpkg-deb -x ${packages} ${root} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "dpkg-deb -x ${packages} failed: ${status}")
+endif()
+
+set(failures "")
+foreach(command IN LISTS COMMANDS)
+  if(command STREQUAL "")
+    continue()
+  endif()
+  set(binary ${root}/usr/bin/${command})
+  execute_process(COMMAND ${binary} --version OUTPUT_VARIABLE out ERROR_VARIABLE err
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL "${command} ${VERSION}\n")
+    string(APPEND failures "${command} --version: status ${status}, \"${out}\" ${err}\n")
+  endif()
+  if(NOT EXISTS ${root}/usr/share/man/man1/${command}.1.gz)
+    string(APPEND failures "${command}: no manual page\n")
+  endif()
+endforeach()
+file(GLOB installed RELATIVE ${root}/usr/bin ${root}/usr/bin/*)
+foreach(command IN LISTS installed)
+  if(NOT command IN_LIST COMMANDS)
+    string(APPEND failures "usr/bin/${command} is not a command this test knows\n")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${root}/usr/bin/scoreboard-sim --no-port lamp-test
+  INPUT_FILE ${CMAKE_CURRENT_LIST_DIR}/lamp_test_script.txt
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT out MATCHES "exit 0\nboard BF BF BF BF BF BF BF BF BF BF BF\n")
+  string(APPEND failures "scoreboard-sim lamp-test from the package: status ${status}\n${out}${err}")
+endif()
+
+# Without a terminal the program stops at once with its message and status 2.
+execute_process(COMMAND ${root}/usr/bin/countup-console INPUT_FILE /dev/null
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+if(NOT status EQUAL 2 OR NOT err MATCHES "must be a terminal")
+  string(APPEND failures "countup-console without a terminal: status ${status}, ${err}\n")
+endif()
+
+foreach(document copyright changelog.gz)
+  if(NOT EXISTS ${root}/usr/share/doc/scoreboard/${document})
+    string(APPEND failures "usr/share/doc/scoreboard/${document} is missing\n")
+  endif()
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
+message(STATUS "${packages} unpacked into ${root}; every command ran from there")
