@@ -15,6 +15,7 @@ struct PositionGroup {
   std::string_view label;  // the words printed beside the group, in the console's own terms
   uint8_t row;             // 0 for the top row of the board, 1 for the bottom row
   std::vector<uint8_t> positions;  // board positions (1 = farthest from the port), left to right
+  bool lamp = false;  // the position's segments are wired to a signal lamp, not to a digit
 };
 
 // The groups of a board with `positions` positions (12 or 11; an 11-position board is the

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "speaker_names.h"
+#include "team_name.h"
 
 namespace sb {
 namespace {
@@ -23,6 +24,10 @@ std::string built_out_option([[maybe_unused]] const HostOptions& options) {
 #endif
 #if !SB_HAS_WEB_VIEW
   if (options.web) return "--web: this build has no web view (built with SB_WEB_VIEW=OFF)";
+  if (!options.home_name.empty() || !options.guest_name.empty()) {
+    return "--home-name and --guest-name: this build has no web view (built with "
+           "SB_WEB_VIEW=OFF)";
+  }
 #endif
 #if !SB_HAS_FEED
   if (options.feed || options.log_file) {
@@ -95,7 +100,8 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
       value = arg.substr(equals + 1);
     }
     const bool takes_value = name == "--port" || name == "--speaker" || name == "--resume" ||
-                             name == "--web" || name == "--feed" || name == "--feed-credentials" ||
+                             name == "--web" || name == "--home-name" || name == "--guest-name" ||
+                             name == "--feed" || name == "--feed-credentials" ||
                              name == "--feed-ca" || name == "--log";
     if (!takes_value) return refuse("unknown option '" + std::string(arg) + "'");
     if (!value) {
@@ -115,6 +121,11 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
     } else if (name == "--resume") {
       if (value->empty()) return refuse("--resume needs a file name");
       parsed.options.resume_file = std::string(*value);
+    } else if (name == "--home-name" || name == "--guest-name") {
+      if (const std::string problem = team_name_problem(*value); !problem.empty()) {
+        return refuse(std::string(name) + " " + problem);
+      }
+      (name == "--home-name" ? parsed.options.home_name : parsed.options.guest_name) = *value;
     } else if (name == "--feed") {
       std::string error;
       parsed.options.feed = feed::parse_feed_address(*value, error);
@@ -135,6 +146,10 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
   }
   if (const std::string absent = built_out_option(parsed.options); !absent.empty()) {
     return refuse(absent);
+  }
+  if ((!parsed.options.home_name.empty() || !parsed.options.guest_name.empty()) &&
+      !parsed.options.web) {
+    return refuse("--home-name and --guest-name go with --web: the names are shown on its page");
   }
   if ((parsed.options.feed_credentials || parsed.options.feed_ca) && !parsed.options.feed) {
     return refuse("--feed-credentials and --feed-ca go with --feed");
@@ -163,6 +178,8 @@ std::string host_usage(std::string_view program, std::string_view summary) {
 #endif
 #if SB_HAS_WEB_VIEW
       "  --web ADDRESS:PORT        serve a read-only view of the board and the match\n"
+      "  --home-name NAME, --guest-name NAME  the teams' names on the view's page (not on the\n"
+      "                            board or the console), up to 32 characters\n"
 #endif
 #if SB_HAS_FEED
       "  --feed mqtt://HOST[:PORT]/PREFIX  publish the match to an MQTT broker (mqtts:// for TLS)\n"

@@ -26,6 +26,8 @@ struct HostOptions {
   bool hold_cpu_latency = false;  // keep the processors out of deep sleep while the program runs
   std::optional<std::string> resume_file;
   std::optional<WebAddress> web;
+  std::string home_name;  // the teams' names for the audience page; empty where none is given
+  std::string guest_name;
   std::optional<feed::FeedAddress> feed;        // --feed mqtt[s]://HOST[:PORT]/PREFIX
   std::optional<std::string> feed_credentials;  // the file with the broker account
   std::optional<std::string> feed_ca;           // the CA certificate for mqtts://

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(BoardSizes, FaceDrawing, ::testing::Values(uint8_t{12},
                            return std::to_string(size.param) + "_positions";
                          });
 
-// The signal lamp has no label: lit alone, it is the one lit cell of the bottom row, drawn
+// The signal lamp, lit alone, is the one lit cell of the bottom row, drawn after its label
 // between the period and the guest fouls.
 TEST(FaceDrawing, TheSignalLampSitsBetweenThePeriodAndTheGuestFouls) {
   LinkedBoard linked({12, false}, plain_lines, aux_low);
@@ -152,8 +152,10 @@ TEST(FaceDrawing, TheSignalLampSitsBetweenThePeriodAndTheGuestFouls) {
   const std::vector<std::string> lines = lines_of(render_board_text(linked.board()));
   ASSERT_EQ(lines.size(), drawing_lines);
   const Place period = place_of(lines, "FELIDO", 0);
+  const Place signal = place_of(lines, "JELZES", 0);
   const Place guest_fouls = place_of(lines, "FAULT", 1);
-  const std::size_t after_period = period.column + std::string_view("FELIDO").size() + 1 + 4;
+  EXPECT_GT(signal.column, period.column + std::string_view("FELIDO").size() + 4);
+  const std::size_t after_period = signal.column + std::string_view("JELZES").size() + 1;
   std::size_t lit_first = std::string::npos;
   for (std::size_t line = 3; line < drawing_lines; ++line) {
     const std::size_t lit = lines[line].find_first_of("|_");

@@ -107,6 +107,38 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{words({"--web", "::1:80"}), "--web needs ADDRESS:PORT"},
                     Refused{words({"--show-board=yes"}), "unknown option"}));
 
+#if SB_HAS_WEB_VIEW
+TEST(HostCommandLine, TeamNamesGoToThePageOfTheWebView) {
+  const ParsedCommandLine parsed = parse_host_options(
+      words({"--web", "8080", "--home-name", "Kecskeméti TE", "--guest-name=Újpest"}));
+  ASSERT_EQ(parsed.action, HostAction::run) << parsed.failure;
+  EXPECT_EQ(parsed.options.home_name, "Kecskeméti TE");
+  EXPECT_EQ(parsed.options.guest_name, "Újpest");
+  EXPECT_TRUE(parse_host_options(words({"--web", "8080"})).options.home_name.empty());
+}
+
+// Names go into JSON and onto a page: only printable UTF-8 of a length a screen can show.
+INSTANTIATE_TEST_SUITE_P(
+    TeamNames, RefusedCommandLine,
+    testing::Values(
+        Refused{words({"--home-name", "Hawks"}), "go with --web"},
+        Refused{words({"--web", "8080", "--home-name="}), "--home-name needs a name"},
+        Refused{words({"--web", "8080", "--guest-name", "a\tb"}), "control character"},
+        Refused{words({"--web", "8080", "--guest-name", "a\xC2\x85" "b"}), "control character"},
+        Refused{words({"--web", "8080", "--home-name", "bad \xC3("}), "not UTF-8"},
+        Refused{words({"--web", "8080", "--home-name", "\xED\xA0\x80"}), "not UTF-8"},
+        Refused{words({"--web", "8080", "--home-name", "\xC0\xAF"}), "not UTF-8"},
+        Refused{words({"--web", "8080", "--home-name", " Hawks"}), "blank"},
+        Refused{words({"--web", "8080", "--home-name", "123456789012345678901234567890123"}),
+                "33 characters long"}));
+
+TEST(HostCommandLine, ANameOfThirtyTwoCharactersIsTaken) {
+  const ParsedCommandLine parsed = parse_host_options(
+      words({"--web", "8080", "--home-name", "ÁÉÍÓÖŐÚÜŰáéíóöőúüű0123456789abcd"}));
+  EXPECT_EQ(parsed.action, HostAction::run) << parsed.failure;
+}
+#endif
+
 TEST(HostCommandLine, HelpAndVersionWinOverWhatFollows) {
   EXPECT_EQ(parse_host_options(words({"--help", "--bogus"})).action, HostAction::help);
   EXPECT_EQ(parse_host_options(words({"--version", "--port", "lpt1"})).action, HostAction::version);

@@ -23,6 +23,16 @@ TEST(BoardLayout, EveryPositionSitsInExactlyOneGroup) {
   }
 }
 
+// A reader is told what each group is; the signal position is a lamp, and only it.
+TEST(BoardLayout, EveryGroupIsLabelledAndOnlyTheSignalIsALamp) {
+  for (uint8_t positions : {uint8_t{12}, uint8_t{11}}) {
+    for (const PositionGroup& group : board_layout(positions)) {
+      EXPECT_FALSE(group.label.empty()) << group.name;
+      EXPECT_EQ(group.lamp, group.name == "signal") << group.name;
+    }
+  }
+}
+
 TEST(BoardLayout, OtherBoardSizesHaveNoLayout) {
   for (uint8_t positions : {uint8_t{0}, uint8_t{10}, uint8_t{13}}) {
     EXPECT_TRUE(board_layout(positions).empty()) << int{positions};

@@ -104,6 +104,39 @@ TEST(WebDocuments, TextIsEscapedIntoValidJson) {
   EXPECT_TRUE(match["fields"].contains("a\"b"));
 }
 
+// The teams' names given to the host reach the page's board and the match document, escaped;
+// one not given is null.
+TEST(WebDocuments, TeamNamesAreInTheBoardAndTheMatchNullWhereNoneIsGiven) {
+  ProgramFacts facts{"countup-console", 12, {"minutes"}};
+  facts.teams = {"Kecskeméti \"KTE\" </script>", ""};
+  for (const std::string& text :
+       {board_document(facts, snapshot_with({0xB7})), match_document(facts, TickSnapshot{})}) {
+    const json document = json::parse(text);
+    EXPECT_EQ(document["teams"]["home"], facts.teams.home);
+    EXPECT_TRUE(document["teams"]["guest"].is_null());
+  }
+  EXPECT_EQ(frame_event(facts, snapshot_with({0xB7})).find("Kecskem"), std::string::npos)
+      << "the names are fixed: the frames do not carry them";
+}
+
+// The countdown's attack clock has no position on the board: the page gets it from the record,
+// on every frame; a record without it gives the page no fields.
+TEST(WebDocuments, ThePageFieldsOfTheRecordRideWithEveryFrame) {
+  const ProgramFacts countdown{"countdown-console", 12, {"minutes", "attack_seconds", "period"}};
+  TickSnapshot snapshot = snapshot_with({0xB7});
+  snapshot.field_count = 3;
+  snapshot.fields[1] = 24;
+  const std::string event = frame_event(countdown, snapshot);
+  for (const std::string& text :
+       {board_document(countdown, snapshot), event.substr(event.find("data: ") + 6)}) {
+    EXPECT_EQ(json::parse(text)["page_fields"], json({{"attack_seconds", 24}}));
+  }
+  EXPECT_TRUE(json::parse(board_document(countdown, TickSnapshot{}))["page_fields"]
+                  ["attack_seconds"].is_null());
+  const ProgramFacts countup{"countup-console", 12, {"minutes", "period"}};
+  EXPECT_EQ(json::parse(board_document(countup, snapshot))["page_fields"], json::object());
+}
+
 TEST(WebDocuments, FrameEventIsOneServerSentEventWithTheVersionAsId) {
   const ProgramFacts facts{"lamp-test", 11, {}};
   TickSnapshot snapshot =

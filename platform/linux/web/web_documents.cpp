@@ -25,7 +25,49 @@ std::string lit_segments(uint8_t segments) {
   return lit;
 }
 
-// "program", "version", "latched_frames", "ended", "displayed", "shows" and "lit", without braces.
+// The value of a field of the snapshot by its name: its number, or null before the first tick.
+void append_field_value(std::string& out, const TickSnapshot& snapshot, std::size_t index) {
+  const bool known = index < snapshot.field_count && index < snapshot.fields.size();
+  out += known ? std::to_string(snapshot.fields[index]) : "null";
+}
+
+// "page_fields":{...}: those of the page's fields that the program's record has.
+void append_page_fields(std::string& out, const ProgramFacts& facts, const TickSnapshot& snapshot) {
+  out += ",\"page_fields\":{";
+  bool first = true;
+  for (std::size_t i = 0; i < facts.field_names.size(); ++i) {
+    const std::string_view name = facts.field_names[i];
+    if (std::find(std::begin(page_fields), std::end(page_fields), name) == std::end(page_fields)) {
+      continue;
+    }
+    if (!first) out += ',';
+    first = false;
+    append_json_string(out, name);
+    out += ':';
+    append_field_value(out, snapshot, i);
+  }
+  out += '}';
+}
+
+void append_name_or_null(std::string& out, const std::string& name) {
+  if (name.empty()) {
+    out += "null";
+  } else {
+    append_json_string(out, name);
+  }
+}
+
+// ,"teams":{"home":...,"guest":...}
+void append_teams(std::string& out, const TeamNames& teams) {
+  out += ",\"teams\":{\"home\":";
+  append_name_or_null(out, teams.home);
+  out += ",\"guest\":";
+  append_name_or_null(out, teams.guest);
+  out += '}';
+}
+
+// "program", "version", "latched_frames", "ended", "displayed", "shows", "lit" and the page's
+// fields, without braces.
 void append_board_state(std::string& out, const ProgramFacts& facts, const TickSnapshot& snapshot) {
   out += "\"program\":";
   append_json_string(out, facts.program);
@@ -47,6 +89,7 @@ void append_board_state(std::string& out, const ProgramFacts& facts, const TickS
     append_json_string(out, lit_segments(displayed[i]));
   }
   out += ']';
+  append_page_fields(out, facts, snapshot);
 }
 
 void append_layout(std::string& out, uint8_t positions) {
@@ -62,6 +105,7 @@ void append_layout(std::string& out, uint8_t positions) {
     out += ",\"row\":" + std::to_string(group.row);
     out += ",\"positions\":";
     append_json_numbers(out, group.positions);
+    if (group.lamp) out += ",\"lamp\":true";
     out += '}';
   }
   out += ']';
@@ -72,6 +116,7 @@ void append_layout(std::string& out, uint8_t positions) {
 std::string board_document(const ProgramFacts& facts, const TickSnapshot& snapshot) {
   std::string out = "{";
   append_board_state(out, facts, snapshot);
+  append_teams(out, facts.teams);
   out += ',';
   append_layout(out, facts.positions);
   out += "}\n";
@@ -88,10 +133,11 @@ std::string match_document(const ProgramFacts& facts, const TickSnapshot& snapsh
     if (i != 0) out += ',';
     append_json_string(out, facts.field_names[i]);
     out += ':';
-    const bool known = i < snapshot.field_count && i < snapshot.fields.size();
-    out += known ? std::to_string(snapshot.fields[i]) : "null";
+    append_field_value(out, snapshot, i);
   }
-  out += "},\"save_problem\":";
+  out += '}';
+  append_teams(out, facts.teams);
+  out += ",\"save_problem\":";
   const std::string save_problem = facts.save_problem ? facts.save_problem() : std::string();
   if (save_problem.empty()) {
     out += "null";

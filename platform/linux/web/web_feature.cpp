@@ -8,6 +8,7 @@ std::unique_ptr<web::WebView> start_web_view(HostContext& context) {
   if (!context.options.web) return nullptr;
   web::ProgramFacts facts{context.program.name, context.program.board.positions, {}};
   facts.save_problem = [&notices = context.notices] { return notices.live("resume"); };
+  facts.teams = {context.options.home_name, context.options.guest_name};
   for (const RecordField& field : context.record.fields) {
     facts.field_names.emplace_back(field.name);
   }

@@ -1,7 +1,11 @@
 // Opens the audience view in headless Chromium while countup-console runs in tmux with --web,
 // presses F1 on the console and expects the page to show the new home points within a second.
-// Then starts lamp-test on the same address and expects the open page to follow. Keeps
-// screenshots of the page (plain, transparent, lamp test) in the output folder.
+// Checks that ?transparent=1 leaves the page's own background and a screenshot's pixels clear.
+// Then starts lamp-test on the same address and expects the open page to follow. Last,
+// countdown-console with the teams' names, on a page of 1920 x 1080: the clock's separator, the
+// labelled signal lamp, the attack clock (changed on the console) and the names, which the console
+// never shows. Keeps screenshots of the page (plain, transparent, lamp test, the countdown at
+// 1920 x 1080) in the output folder.
 //
 //   node audience_view_test.mjs --program PATH/countup-console --out DIR
 
@@ -87,10 +91,109 @@ function pointsOnPage(positions) {
   return text.replaceAll(".", "").trim();
 }
 
+// Whether a PNG screenshot has an alpha channel (colour type 6, RGBA, in its header), and how
+// many of its pixels are wholly clear and wholly opaque, as the browser decodes it.
+async function alphaOf(page, png) {
+  const hasAlpha = png.readUInt32BE(12) === 0x49484452 && png[25] === 6;  // IHDR, RGBA
+  const counts = await page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${base64}`;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let clear = 0;
+    let opaque = 0;
+    for (let i = 3; i < pixels.length; i += 4) {
+      if (pixels[i] === 0) clear += 1;
+      if (pixels[i] === 255) opaque += 1;
+    }
+    return { clear, opaque, total: pixels.length / 4 };
+  }, png.toString("base64"));
+  return { hasAlpha, ...counts };
+}
+
 const failures = [];
 function check(ok, what) {
   console.log(`${ok ? "ok" : "FAILED"}: ${what}`);
   if (!ok) failures.push(what);
+}
+
+// Waits until the program of a tmux session has ended, and its session with it.
+async function sessionEnded(name) {
+  const giveUp = Date.now() + 10000;
+  while (Date.now() < giveUp) {
+    if (spawnSync("tmux", ["-L", socket, "has-session", "-t", name]).status !== 0) return;
+    await sleep(50);
+  }
+  throw new Error(`the program in tmux session ${name} did not end`);
+}
+
+// countdown-console with the teams' names, on a hall's screen of 1920 x 1080.
+async function checkCountdownPage(browser, folder, port) {
+  const base = `http://127.0.0.1:${port}`;
+  const home = "Kecskeméti TE";
+  const guest = "Újpesti Torna Egylet II";
+  tmux("new-session", "-d", "-s", "countdown", "-x", "100", "-y", "40",
+       `'${join(folder, "countdown-console")}' --web 127.0.0.1:${port} ` +
+       `--home-name '${home}' --guest-name '${guest}'`);
+  await waitForServer(base);
+  const match = await fetchJson(base, "/match.json");
+  check(match.teams?.home === home && match.teams?.guest === guest,
+        `match.json names the teams (${JSON.stringify(match.teams)})`);
+  const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
+  await page.goto(base + "/");
+  await page.waitForFunction(() => Number(document.getElementById("board").dataset.version) > 0);
+  const text = (selector) => page.evaluate(
+      (s) => [...document.querySelectorAll(s)].map((node) => node.textContent), selector);
+  check((await page.locator("[data-group=clock] .colon.lit").count()) === 2,
+        "the clock has its separator between minutes and seconds");
+  const signal = await text("[data-group=signal] .label");
+  check(signal.length === 1 && signal[0] === "JELZES" &&
+        (await page.locator("[data-group=signal] circle.lamp").count()) === 1 &&
+        (await page.locator("[data-group=signal] polygon").count()) === 0,
+        `the signal position is a lamp with its label (${signal})`);
+  check((await text("[data-group=home_points] .label"))[0] === home &&
+        (await text("[data-group=guest_points] .label"))[0] === guest,
+        "the points are labelled with the teams' names");
+  const attackOnPage = () => page.evaluate(() =>
+    [...document.querySelectorAll("[data-field=attack_seconds]")]
+      .map((digit) => digit.dataset.shows).join("").trim());
+  const attack = String(match.fields.attack_seconds);
+  check((await text("[data-group=attack] .label"))[0] === "TAMADAS" &&
+        (await attackOnPage()) === attack, `the page shows the attack clock, ${attack}`);
+
+  // The first key is only tested for "x"; then "t" and two digits set the attack clock.
+  tmux("send-keys", "-t", "countdown", "a");
+  await sleep(300);
+  for (const key of ["t", "1", "7"]) {
+    tmux("send-keys", "-t", "countdown", key);
+    await sleep(250);
+  }
+  const followed = await page.waitForFunction(
+      () => [...document.querySelectorAll("[data-field=attack_seconds]")]
+        .map((digit) => digit.dataset.shows).join("").trim() === "17",
+      null, { timeout: 2000, polling: 20 }).then(() => true, () => false);
+  check(followed, `the page follows the attack clock set on the console (${await attackOnPage()})`);
+
+  const console_ = tmux("capture-pane", "-p", "-t", "countdown");
+  check(!console_.includes("Kecskem") && !console_.includes("Egylet"),
+        "the console and the board drawn below it never show the names");
+
+  // Enter sounds the horn: the signal lamp lights while it sounds.
+  tmux("send-keys", "-t", "countdown", "Enter");
+  const lit = await page.waitForFunction(
+      () => document.querySelector("[data-group=signal] circle.lamp.lit") !== null,
+      null, { timeout: 1000, polling: 10 }).then(() => true, () => false);
+  check(lit, "the signal lamp lights while the horn sounds");
+  const shot = join(args.out, "audience_view_countdown_1920x1080.png");
+  await page.screenshot({ path: shot });
+  console.log(`screenshot: ${shot}`);
+  tmux("send-keys", "-t", "countdown", "x");
+  await page.close();
 }
 
 const port = await freePort();
@@ -146,9 +249,16 @@ try {
   const overlay = await browser.newPage({ viewport: { width: 1280, height: 720 } });
   await overlay.goto(base + "/?transparent=1");
   await overlay.waitForFunction(() => Number(document.getElementById("board").dataset.version) > 0);
-  const background = await overlay.evaluate(() => getComputedStyle(document.body).backgroundColor);
-  check(background === "rgba(0, 0, 0, 0)", `?transparent=1 gives a transparent page (${background})`);
-  await overlay.screenshot({ path: join(args.out, "audience_view_transparent.png"), omitBackground: true });
+  const backgrounds = await overlay.evaluate(() =>
+    [document.documentElement, document.body].map((node) => getComputedStyle(node).backgroundColor));
+  check(backgrounds.every((colour) => colour === "rgba(0, 0, 0, 0)"),
+        `?transparent=1 leaves the root and the body without a background (${backgrounds})`);
+  const overlayShot = await overlay.screenshot({
+    path: join(args.out, "audience_view_transparent.png"), omitBackground: true });
+  const alpha = await alphaOf(overlay, overlayShot);
+  check(alpha.hasAlpha && alpha.clear > alpha.total / 2 && alpha.opaque > 0,
+        `the transparent page's screenshot has an alpha channel, clear where nothing is lit ` +
+        `(${alpha.clear} of ${alpha.total} pixels clear, ${alpha.opaque} opaque)`);
   console.log(`screenshots: ${join(args.out, "audience_view.png")}, audience_view_transparent.png`);
 
   const quitAt = Date.now();
@@ -176,6 +286,9 @@ try {
   await sleep(500);  // the dimmed board's fade back
   await page.screenshot({ path: join(args.out, "audience_view_lamp_test.png") });
   tmux("send-keys", "-t", "lamp", "x");
+  await sessionEnded("lamp");
+
+  await checkCountdownPage(browser, dirname(args.program), port);
 } catch (error) {
   failures.push(String(error));
   console.log(`FAILED: ${error}`);
