@@ -74,7 +74,8 @@ consoles, and a lamp test. An operator keeps the match on an 80 x 25 console;
 a match can be resumed after a crash, shown to the audience in a browser and
 published to a venue's MQTT broker. scoreboard-sim runs any of the programs on
 a simulated PC from a script, and scoreboard-report turns a match log into a
-report. The same five programs for an MS-DOS PC are in /usr/share/scoreboard/dos.")
+report. The same five programs for an MS-DOS PC are in
+/usr/share/scoreboard/dos.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Scoreboard maintainers <scoreboard@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

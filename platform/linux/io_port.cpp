@@ -94,8 +94,7 @@ std::string access_failure(uint16_t base, int error) {
              "the kernel refused the ioperm call (ENOSYS): it was built without port I/O for "
              "programs (CONFIG_X86_IOPL_IOPERM), or a container or sandbox blocks the call. Run "
              "on a kernel that allows it, or use ppdev:/dev/parport0.";
-    case EOPNOTSUPP:
-      return what + "this processor has no x86 port I/O. Use ppdev:/dev/parport0.";
+    case EOPNOTSUPP: return what + "this processor has no x86 port I/O. Use ppdev:/dev/parport0.";
     default: return what + std::strerror(error) + ".";
   }
 }

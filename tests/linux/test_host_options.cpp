@@ -120,17 +120,20 @@ TEST(HostCommandLine, TeamNamesGoToThePageOfTheWebView) {
 // Names go into JSON and onto a page: only printable UTF-8 of a length a screen can show.
 INSTANTIATE_TEST_SUITE_P(
     TeamNames, RefusedCommandLine,
-    testing::Values(
-        Refused{words({"--home-name", "Hawks"}), "go with --web"},
-        Refused{words({"--web", "8080", "--home-name="}), "--home-name needs a name"},
-        Refused{words({"--web", "8080", "--guest-name", "a\tb"}), "control character"},
-        Refused{words({"--web", "8080", "--guest-name", "a\xC2\x85" "b"}), "control character"},
-        Refused{words({"--web", "8080", "--home-name", "bad \xC3("}), "not UTF-8"},
-        Refused{words({"--web", "8080", "--home-name", "\xED\xA0\x80"}), "not UTF-8"},
-        Refused{words({"--web", "8080", "--home-name", "\xC0\xAF"}), "not UTF-8"},
-        Refused{words({"--web", "8080", "--home-name", " Hawks"}), "blank"},
-        Refused{words({"--web", "8080", "--home-name", "123456789012345678901234567890123"}),
-                "33 characters long"}));
+    testing::Values(Refused{words({"--home-name", "Hawks"}), "go with --web"},
+                    Refused{words({"--web", "8080", "--home-name="}), "--home-name needs a name"},
+                    Refused{words({"--web", "8080", "--guest-name", "a\tb"}), "control character"},
+                    Refused{words({"--web", "8080", "--guest-name",
+                                   "a\xC2\x85"
+                                   "b"}),
+                            "control character"},
+                    Refused{words({"--web", "8080", "--home-name", "bad \xC3("}), "not UTF-8"},
+                    Refused{words({"--web", "8080", "--home-name", "\xED\xA0\x80"}), "not UTF-8"},
+                    Refused{words({"--web", "8080", "--home-name", "\xC0\xAF"}), "not UTF-8"},
+                    Refused{words({"--web", "8080", "--home-name", " Hawks"}), "blank"},
+                    Refused{words({"--web", "8080", "--home-name",
+                                   "123456789012345678901234567890123"}),
+                            "33 characters long"}));
 
 TEST(HostCommandLine, ANameOfThirtyTwoCharactersIsTaken) {
   const ParsedCommandLine parsed = parse_host_options(

@@ -147,13 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AccessFailureCase{
             "not_permitted", EPERM, {"root", "CAP_SYS_RAWIO", "lockdown", "ppdev:/dev/parport0"}},
-        AccessFailureCase{"kernel_refuses_the_call",
-                          ENOSYS,
-                          {"kernel refused the ioperm call", "ENOSYS", "container",
-                           "ppdev:/dev/parport0"}},
-        AccessFailureCase{"processor_without_port_io",
-                          EOPNOTSUPP,
-                          {"no x86 port I/O", "ppdev:/dev/parport0"}},
+        AccessFailureCase{
+            "kernel_refuses_the_call",
+            ENOSYS,
+            {"kernel refused the ioperm call", "ENOSYS", "container", "ppdev:/dev/parport0"}},
+        AccessFailureCase{
+            "processor_without_port_io", EOPNOTSUPP, {"no x86 port I/O", "ppdev:/dev/parport0"}},
         AccessFailureCase{"other", EINVAL, {"Invalid argument"}}),
     [](const ::testing::TestParamInfo<AccessFailureCase>& param_info) {
       return std::string(param_info.param.name);

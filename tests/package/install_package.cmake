@@ -1,7 +1,9 @@
 # Builds the Debian package of this build into OUT, unpacks it into a scratch root with dpkg -x
 # and runs every command from there: each answers --version with its name and VERSION, the
 # simulator runs a program, and a console program without a terminal stops with its message.
-#   cmake -DCONFIG=CPackConfig.cmake -DOUT=folder -DVERSION=1.0.0 "-DCOMMANDS=a;b" -P this file
+# With DOS on, the MS-DOS build of every program is there too.
+#   cmake -DCONFIG=CPackConfig.cmake -DOUT=folder -DVERSION=1.0.0 "-DCOMMANDS=a;b" -DDOS=ON
+#         -P this file
 cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
@@ -20,9 +22,6 @@ endif()
 
 set(failures "")
 foreach(command IN LISTS COMMANDS)
-  if(command STREQUAL "")
-    continue()
-  endif()
   set(binary ${root}/usr/bin/${command})
   execute_process(COMMAND ${binary} --version OUTPUT_VARIABLE out ERROR_VARIABLE err
     RESULT_VARIABLE status)
@@ -44,7 +43,8 @@ execute_process(COMMAND ${root}/usr/bin/scoreboard-sim --no-port lamp-test
   INPUT_FILE ${CMAKE_CURRENT_LIST_DIR}/lamp_test_script.txt
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT out MATCHES "exit 0\nboard BF BF BF BF BF BF BF BF BF BF BF\n")
-  string(APPEND failures "scoreboard-sim lamp-test from the package: status ${status}\n${out}${err}")
+  string(APPEND failures
+         "scoreboard-sim lamp-test from the package: status ${status}\n${out}${err}")
 endif()
 
 # Without a terminal the program stops at once with its message and status 2.
@@ -52,6 +52,18 @@ execute_process(COMMAND ${root}/usr/bin/countup-console INPUT_FILE /dev/null
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 if(NOT status EQUAL 2 OR NOT err MATCHES "must be a terminal")
   string(APPEND failures "countup-console without a terminal: status ${status}, ${err}\n")
+endif()
+
+if(DOS)
+  file(GLOB dos_programs ${root}/usr/share/scoreboard/dos/*.COM)
+  list(LENGTH dos_programs dos_count)
+  # Every command but the simulator and the report tool is a program with a DOS build.
+  list(FILTER COMMANDS EXCLUDE REGEX "^scoreboard-(sim|report)$")
+  list(LENGTH COMMANDS program_count)
+  if(NOT dos_count EQUAL program_count)
+    string(APPEND failures
+           "usr/share/scoreboard/dos holds ${dos_count} programs, not ${program_count}\n")
+  endif()
 endif()
 
 foreach(document copyright changelog.gz)

@@ -131,8 +131,9 @@ TEST(WebDocuments, ThePageFieldsOfTheRecordRideWithEveryFrame) {
        {board_document(countdown, snapshot), event.substr(event.find("data: ") + 6)}) {
     EXPECT_EQ(json::parse(text)["page_fields"], json({{"attack_seconds", 24}}));
   }
-  EXPECT_TRUE(json::parse(board_document(countdown, TickSnapshot{}))["page_fields"]
-                  ["attack_seconds"].is_null());
+  EXPECT_TRUE(
+      json::parse(board_document(countdown, TickSnapshot{}))["page_fields"]["attack_seconds"]
+          .is_null());
   const ProgramFacts countup{"countup-console", 12, {"minutes", "period"}};
   EXPECT_EQ(json::parse(board_document(countup, snapshot))["page_fields"], json::object());
 }

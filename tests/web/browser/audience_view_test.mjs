@@ -249,8 +249,8 @@ try {
   const overlay = await browser.newPage({ viewport: { width: 1280, height: 720 } });
   await overlay.goto(base + "/?transparent=1");
   await overlay.waitForFunction(() => Number(document.getElementById("board").dataset.version) > 0);
-  const backgrounds = await overlay.evaluate(() =>
-    [document.documentElement, document.body].map((node) => getComputedStyle(node).backgroundColor));
+  const backgrounds = await overlay.evaluate(() => [document.documentElement, document.body]
+    .map((node) => getComputedStyle(node).backgroundColor));
   check(backgrounds.every((colour) => colour === "rgba(0, 0, 0, 0)"),
         `?transparent=1 leaves the root and the body without a background (${backgrounds})`);
   const overlayShot = await overlay.screenshot({
