@@ -48,7 +48,8 @@ if(NOT status EQUAL 0 OR NOT out MATCHES "exit 0\nboard BF BF BF BF BF BF BF BF 
 endif()
 
 # Without a terminal the program stops at once with its message and status 2.
-execute_process(COMMAND ${root}/usr/bin/countup-console INPUT_FILE /dev/null
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TERM=xterm-256color ${root}/usr/bin/countup-console
+  INPUT_FILE /dev/null
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 if(NOT status EQUAL 2 OR NOT err MATCHES "must be a terminal")
   string(APPEND failures "countup-console without a terminal: status ${status}, ${err}\n")
