@@ -18,17 +18,31 @@ bool read_digit_up_to(Platform& platform, uint8_t highest, uint8_t& last_key) {
 
 uint8_t digit_value(uint8_t key) { return static_cast<uint8_t>(key - '0'); }
 
+void report_closed(Platform& platform) { platform.entry_dialog_changed(EntryDialogState{}); }
+
 }  // namespace
 
 bool read_two_digits(Platform& platform, EntryVariant variant, int16_t& target, uint8_t& last_key) {
+  using Stage = EntryDialogState::Stage;
+  const uint8_t highest_first = highest_first_digit(variant);
+  platform.entry_dialog_changed({Stage::first_digit, variant, 0, highest_first});
   beep(platform, short_beep_ms);
-  if (!read_digit_up_to(platform, highest_first_digit(variant), last_key)) return false;
+  if (!read_digit_up_to(platform, highest_first, last_key)) {
+    report_closed(platform);
+    return false;
+  }
   const uint8_t first = digit_value(last_key);
+  const uint8_t highest_second = highest_second_digit(variant, first);
+  platform.entry_dialog_changed({Stage::second_digit, variant, first, highest_second});
   beep(platform, short_beep_ms);
-  if (!read_digit_up_to(platform, highest_second_digit(variant, first), last_key)) return false;
+  if (!read_digit_up_to(platform, highest_second, last_key)) {
+    report_closed(platform);
+    return false;
+  }
   const uint8_t second = digit_value(last_key);
   store_under_tick_lock(platform, CommandContext::key_loop,
                         [&] { target = static_cast<int16_t>(10 * first + second); });
+  report_closed(platform);
   beep(platform, long_beep_ms);
   return true;
 }

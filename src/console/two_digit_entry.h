@@ -5,11 +5,10 @@
 
 #include <cstdint>
 
+#include "runtime/entry_dialog_state.h"
 #include "runtime/platform.h"
 
 namespace sb {
-
-enum class EntryVariant : uint8_t { minutes, seconds, attack };
 
 // Highest first digit of each variant: minutes 0..30, seconds 0..59, attack 0..39.
 constexpr uint8_t highest_first_digit(EntryVariant variant) {
@@ -22,7 +21,9 @@ constexpr uint8_t highest_second_digit(EntryVariant variant, uint8_t first_digit
 }
 
 // Runs the dialog in the main context. The store into target is made under the tick lock; the
-// beeps and the key waits are not. Returns false, having stored nothing, when the keys ended.
+// beeps and the key waits are not. Each stage is reported to the platform as it begins, and the
+// dialog's close once the value is stored or the keys ended. Returns false, having stored
+// nothing, when the keys ended.
 bool read_two_digits(Platform& platform, EntryVariant variant, int16_t& target, uint8_t& last_key);
 
 }  // namespace sb

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/entry_dialog_state.h"
+
 namespace sb {
 
 // The wall clock as one read gives it.
@@ -83,6 +85,10 @@ class Platform {
   // The program has finished with this exit code; the platform releases what it holds. The
   // program frame returns the code to its caller right after.
   virtual void end_program(int exit_code) = 0;
+
+  // The entry dialog's state, on each of its changes, in the main context and outside the tick
+  // lock. A host may show it to the operator; the default does nothing.
+  virtual void entry_dialog_changed(const EntryDialogState&) {}
 
  protected:
   ~Platform() = default;

@@ -115,5 +115,52 @@ TEST(TwoDigitEntryOrder, KeysThatEndReturnAtOnceWithoutAStoreOrABeep) {
   }
 }
 
+// What the dialog tells the platform: each stage as it begins, with the digits it takes then, and
+// its close once the value is stored, so that a host can show the operator what it waits for.
+TEST(TwoDigitEntryState, ReportsEachStageAndTheCloseAfterTheStore) {
+  using Stage = EntryDialogState::Stage;
+  struct Case {
+    EntryVariant variant;
+    const char* typed;
+    uint8_t highest_first;
+    uint8_t first;
+    uint8_t highest_second;
+    int16_t value;
+  };
+  for (const Case& c : {Case{EntryVariant::minutes, "x30", '3', 3, '0', 30},
+                        Case{EntryVariant::minutes, "29", '3', 2, '9', 29},
+                        Case{EntryVariant::seconds, "59", '5', 5, '9', 59},
+                        Case{EntryVariant::attack, "39", '3', 3, '9', 39}}) {
+    SCOPED_TRACE(c.typed);
+    testing::RecordingPlatform platform;
+    platform.queue_text(c.typed);
+    int16_t target = -1;
+    std::vector<int16_t> target_at_report;
+    platform.on_entry_dialog = [&](const EntryDialogState&) { target_at_report.push_back(target); };
+    uint8_t last_key = 0;
+    ASSERT_TRUE(read_two_digits(platform, c.variant, target, last_key));
+    EXPECT_EQ(
+        platform.entry_dialog_states,
+        (std::vector<EntryDialogState>{{Stage::first_digit, c.variant, 0, c.highest_first},
+                                       {Stage::second_digit, c.variant, c.first, c.highest_second},
+                                       {}}));
+    EXPECT_EQ(target_at_report, (std::vector<int16_t>{-1, -1, c.value}));
+  }
+}
+
+// Keys that end in either stage close the dialog for the host too.
+TEST(TwoDigitEntryState, KeysEndingInEitherStageCloseIt) {
+  for (const char* typed : {"", "x", "2"}) {
+    SCOPED_TRACE(typed);
+    testing::RecordingPlatform platform;
+    platform.queue_text(typed);
+    int16_t target = 0;
+    uint8_t last_key = 0;
+    EXPECT_FALSE(read_two_digits(platform, EntryVariant::seconds, target, last_key));
+    ASSERT_FALSE(platform.entry_dialog_states.empty());
+    EXPECT_EQ(platform.entry_dialog_states.back(), EntryDialogState{});
+  }
+}
+
 }  // namespace
 }  // namespace sb

@@ -51,6 +51,9 @@ class RecordingPlatform final : public Platform {
 
   // What happened.
   std::vector<std::string> log;
+  // The entry dialog's states as it reported them, apart from the log; and a call on each.
+  std::vector<EntryDialogState> entry_dialog_states;
+  std::function<void(const EntryDialogState&)> on_entry_dialog;
   std::vector<uint8_t> data_writes;
   std::vector<std::string> lock_misuse;
   int lock_depth = 0;
@@ -86,6 +89,10 @@ class RecordingPlatform final : public Platform {
   void lock_tick() override;
   void unlock_tick() override;
   void end_program(int exit_code) override { note("exit " + std::to_string(exit_code)); }
+  void entry_dialog_changed(const EntryDialogState& state) override {
+    entry_dialog_states.push_back(state);
+    if (on_entry_dialog) on_entry_dialog(state);
+  }
 
  private:
   void note(const std::string& line) {
