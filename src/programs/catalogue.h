@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "console/key_dispatch.h"
 #include "countdown/countdown_program.h"
 #include "countup/countup_program.h"
 #include "lamptest/lamp_test.h"
@@ -35,6 +36,9 @@ struct ProgramInfo {
   BoardShape board;
   // Binds the program's records in store to the platform and returns the program.
   Program& (*bind)(ProgramStore& store, Platform& platform);
+  // The edition's key bindings, for a host that shows the operator every key; none for a program
+  // without a console, whose only key is "x".
+  KeyBindings keys = {};
 };
 
 std::span<const ProgramInfo> program_catalogue();
