@@ -69,6 +69,18 @@ std::string board_label(const HostOptions& options) {
   return "Board, as sent to " + options.port.text + ":";
 }
 
+// What a program without a console says on the terminal as it starts, since nothing else shows
+// it: that it runs and where, what it does, and how it ends.
+std::vector<std::string> running_note(const ProgramInfo& info, const HostOptions& options) {
+  std::string where = "on " + options.port.text + ".";
+  if (options.port.kind == PortChoice::Kind::virtual_board) {
+    where = options.show_board ? "on the virtual board, drawn below."
+                               : "on the virtual board (--show-board draws it).";
+  }
+  return {std::string(info.name) + " is running " + where,
+          std::string("It ") + info.summary + ": press x to end it."};
+}
+
 PortExitWrites exit_writes_of(const FrameProperties& properties) {
   PortExitWrites writes;
   writes.control = properties.uses_control_port;
@@ -144,6 +156,9 @@ class LinuxHost {
     features_.start(context_);
     if (!context_.refusal.empty()) return refuse_start(context_.refusal);
 
+    if (program_.console() == nullptr) {
+      for (const std::string& line : running_note(info_, options_)) notices_.note(line);
+    }
     terminal_ = make_terminal();
     if (const Outcome<> started = terminal_->start(); !started.ok()) {
       terminal_.reset();

@@ -132,21 +132,27 @@ INSTANTIATE_TEST_SUITE_P(Programs, ConsoleRun,
                            return name;
                          });
 
-TEST(LampTestRun, DrawsNothingAndEndsOnX) {
+// lamp-test owns no screen: it says on the terminal that it runs and that "x" ends it, and draws
+// nothing else, before or after keys other than "x".
+TEST(LampTestRun, SaysThatItRunsAndHowItEndsAndDrawsNothingElse) {
   Session session(pane_columns, pane_rows);
   ProgramRun run(session, "lamp-test", {"--speaker none", false, ""});
   ASSERT_GT(run.pid(), 0);
   Screen screen;
-  // Keys other than "x" do nothing; nothing is drawn, before or after them.
+  const std::string running = "lamp-test is running on the virtual board (--show-board draws it).";
+  const std::string ending =
+      "It lights every segment of an 11-position board until \"x\": press x to end it.";
+  ASSERT_TRUE(session.wait_for([&](const Screen& s) { return contains(s, ending); }, screen))
+      << testing::PrintToString(screen);
   session.press({"a", "Space", "F1", "Enter"});
-  ASSERT_TRUE(session.wait_for([](const Screen&) { return true; }, screen));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   screen = session.capture();
   EXPECT_FALSE(contains(screen, "EXIT="));
   EXPECT_FALSE(contains(screen, board_label));
+  EXPECT_TRUE(contains(screen, running)) << testing::PrintToString(screen);
   std::size_t written_rows = 0;
   for (const std::string& line : screen) written_rows += line.empty() ? 0 : 1;
-  EXPECT_LE(written_rows, 2u) << testing::PrintToString(screen);  // the command line alone
+  EXPECT_LE(written_rows, 4u) << testing::PrintToString(screen);  // the command line and the note
   session.press({"x"});
   EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
   EXPECT_TRUE(run.modes_restored());
