@@ -163,30 +163,41 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
 std::string host_usage(std::string_view program, std::string_view summary) {
   std::string text;
   text += "Usage: " + std::string(program) + " [OPTION]...\n";
-  text += std::string(program) + ": " + std::string(summary) + "\n";
+  // The summary broken at a blank so that every line fits a terminal of 80 columns.
+  std::string line = std::string(program) + ": " + std::string(summary);
+  constexpr std::size_t width = 80;
+  while (line.size() > width) {
+    const std::size_t blank = line.rfind(' ', width);
+    if (blank == std::string::npos || blank == 0) break;
+    text += line.substr(0, blank) + "\n";
+    line = "  " + line.substr(blank + 1);
+  }
+  text += line + "\n";
   text +=
       "\n"
       "Host options:\n"
       "  --port virtual            the virtual board, drawn below the console (default)\n"
       "  --port ppdev:/dev/parportN  a parallel port through the kernel's ppdev driver\n"
-      "  --port io:BASE            a parallel port by direct I/O at BASE, as 0x378 or 888 (root)\n"
+      "  --port io:BASE            a parallel port by direct I/O, as io:0x378 (root)\n"
       "  --speaker CHOICE          auto (default), pcspkr, alsa, bell or none\n"
-      "  --show-board              always draw the board; the terminal then needs its rows too\n"
-      "  --hold-cpu-latency        keep the processors awake for ticks on time (root; more power)\n"
+      "  --show-board              always draw the board (the terminal needs its rows)\n"
+      "  --hold-cpu-latency        keep the processors awake for ticks on time\n"
+      "                            (root; costs power)\n"
 #if SB_HAS_RESUME
-      "  --resume FILE             keep the match in FILE and resume it at the next start\n"
+      "  --resume FILE             keep the match in FILE, resume it at the next start\n"
 #endif
 #if SB_HAS_WEB_VIEW
       "  --web ADDRESS:PORT        serve a read-only view of the board and the match\n"
-      "  --home-name NAME, --guest-name NAME  the teams' names on the view's page (not on the\n"
-      "                            board or the console), up to 32 characters\n"
+      "  --home-name NAME          the home team's name on the view's page (with --web)\n"
+      "  --guest-name NAME         the guest team's name there; up to 32 characters,\n"
+      "                            never on the board or the console\n"
 #endif
 #if SB_HAS_FEED
-      "  --feed mqtt://HOST[:PORT]/PREFIX  publish the match to an MQTT broker (mqtts:// for TLS)\n"
-      "  --feed-credentials FILE   the broker account: lines \"username NAME\", \"password "
-      "SECRET\";\n"
-      "                            the file must be readable by its owner alone\n"
-      "  --feed-ca FILE            the CA certificate that signed an mqtts:// broker's\n"
+      "  --feed mqtt://HOST[:PORT]/PREFIX\n"
+      "                            publish the match to an MQTT broker; mqtts:// is TLS\n"
+      "  --feed-credentials FILE   the broker account, lines \"username NAME\" and\n"
+      "                            \"password SECRET\", readable by its owner alone\n"
+      "  --feed-ca FILE            the CA certificate to trust for an mqtts:// broker\n"
       "  --log FILE                append every match event to FILE, one JSON line each\n"
 #endif
       "  --help                    show this text and exit\n"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "program_runs.h"
@@ -45,6 +46,11 @@ TEST_P(CommandLine, HelpAndVersionExitZero) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: " + program), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("--port"), std::string::npos);
+  // Read on a terminal of 80 columns: no line wraps.
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+  }
   const ProgramExit version = run_program(program, "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind(program + " ", 0), 0u) << version.out;
