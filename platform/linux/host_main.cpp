@@ -22,6 +22,7 @@
 #include "host_snapshot.h"
 #include "raw_key_terminal.h"
 #include "terminal_type.h"
+#include "tick_notices.h"
 
 #ifndef SB_VERSION
 #define SB_VERSION "0"
@@ -119,8 +120,9 @@ class LinuxHost {
     }
     platform_.set_after_tick([this] { after_tick(); });
     platform_.set_on_end([this](int) { end(EndCause::operator_quit, 0); });
-    // The tick thread first: a signal that waited through the start ends it for good, and no
-    // later call starts it again.
+    // The tick's pages are locked before it runs. The tick thread first: a signal that waited
+    // through the start ends it for good, and no later call starts it again.
+    const MemoryLock memory = lock_tick_memory();
     platform_.start_tick();
     signals_.start([this](int signal) {
       if (end(EndCause::signal, signal)) {
@@ -128,6 +130,7 @@ class LinuxHost {
         _exit(signal_exit_base + signal);
       }
     });
+    tell_what_the_tick_lacks(memory);
     return run_program(platform_, program_, context_.start_hook);
   }
 
@@ -164,6 +167,14 @@ class LinuxHost {
     drawn_by_ = terminal.get();
     notices_.set_listener([terminal = drawn_by_] { terminal->wake(); });
     return terminal;
+  }
+
+  // Without real-time priority or locked memory a loaded machine can hold the tick up: the
+  // operator is told, with how to grant them.
+  void tell_what_the_tick_lacks(const MemoryLock& memory) {
+    const GrantAdvice advice = grant_advice_here(info_.name);
+    notices_.set("realtime", realtime_notice(platform_.tick_realtime(), advice));
+    notices_.set("memory", memory_notice(memory, platform_.tick_stats().stack_locked, advice));
   }
 
   // Inside the tick, under the tick lock. The terminal is woken only when it has something to

@@ -85,6 +85,8 @@ class LinuxPlatform final : public Platform {
   // One more on every publication that changed a cell.
   uint64_t screen_version() const { return screen_version_.load(std::memory_order_acquire); }
   TickStats tick_stats() const { return tick_.stats(); }
+  // How the tick thread got its priority; after start_tick.
+  RealtimeGrant tick_realtime() const { return tick_.realtime(); }
 
  private:
   void run_tick();
