@@ -38,7 +38,7 @@ class SystemBus {
 // A property of the service; false with error filled in when it cannot be read.
 template <typename Value>
 bool read_property(sd_bus* bus, const char* name, char type, Value& value, std::string& error) {
-  sd_bus_error failure = SD_BUS_ERROR_NULL;
+  sd_bus_error failure{};  // SD_BUS_ERROR_NULL, whose compound literal is not C++
   const int result = sd_bus_get_property_trivial(bus, service, object, interface, name, &failure,
                                                  type, &value);
   if (result < 0) error = std::string("RealtimeKit: ") + bus_error(failure, result);
@@ -79,7 +79,7 @@ RealtimeKitGrant realtimekit_make_realtime(pid_t thread, int priority) {
     return grant;
   }
   grant.priority = std::min(priority, static_cast<int>(highest));
-  sd_bus_error failure = SD_BUS_ERROR_NULL;
+  sd_bus_error failure{};  // SD_BUS_ERROR_NULL, whose compound literal is not C++
   const int result = sd_bus_call_method(bus.get(), service, object, interface,
                                         "MakeThreadRealtime", &failure, nullptr, "tu",
                                         static_cast<uint64_t>(thread),
