@@ -63,7 +63,10 @@ bool CellWriter::prepare(ColourDepth depth, bool unicode) {
 }
 
 void CellWriter::move_to(int row, int column, std::string& out) const {
-  out += tiparm(cursor_address_, row, column);
+  const uint32_t key = static_cast<uint32_t>(row) << 16 | static_cast<uint32_t>(column);
+  auto move = moves_.find(key);
+  if (move == moves_.end()) move = moves_.emplace(key, tiparm(cursor_address_, row, column)).first;
+  out += move->second;
 }
 
 void CellWriter::append_character(uint8_t cp437, std::string& out) const {

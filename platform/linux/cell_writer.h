@@ -8,7 +8,9 @@
 // sequences curses would send, so the two can take turns on one terminal.
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "screen_style.h"
@@ -43,6 +45,8 @@ class CellWriter {
   void append_character(uint8_t cp437, std::string& out) const;
 
   const char* cursor_address_ = nullptr;  // the terminal's own, while curses holds it
+  // The cursor moves already worked out, by row and column: formatting one is most of a move.
+  mutable std::unordered_map<uint32_t, std::string> moves_;
   bool unicode_ = false;
   // For every attribute byte: from the normal colours to its colours, and back.
   std::array<std::string, 256> enter_;

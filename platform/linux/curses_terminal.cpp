@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -205,13 +206,9 @@ void CursesTerminal::run() {
       bool keys = false;
       bool hung_up = false;
       for (int i = 0; i < count; ++i) {
-        if (ready[i].data.fd == wake_fd_) {
-          uint64_t wakes = 0;
-          [[maybe_unused]] const ssize_t got = read(wake_fd_, &wakes, sizeof wakes);
-        } else {
-          hung_up = hung_up || (ready[i].events & (EPOLLHUP | EPOLLERR)) != 0;
-          keys = keys || (ready[i].events & EPOLLIN) != 0;
-        }
+        if (ready[i].data.fd == wake_fd_) continue;  // woken: the changes are looked for below
+        hung_up = hung_up || (ready[i].events & (EPOLLHUP | EPOLLERR)) != 0;
+        keys = keys || (ready[i].events & EPOLLIN) != 0;
       }
       if (hung_up) {
         lost = true;
@@ -226,6 +223,7 @@ void CursesTerminal::run() {
         drawn_once_ = false;
       }
       if (bell_.exchange(false)) beep();
+      follow_the_tick();
     }
   } catch (...) {
     lost = true;
@@ -252,7 +250,8 @@ bool CursesTerminal::open_screen(std::string& error) {
   keys.events = EPOLLIN;
   keys.data.fd = STDIN_FILENO;
   epoll_event wakes{};
-  wakes.events = EPOLLIN;
+  // Edge-triggered: every wake() reports once, and the counter need never be read back.
+  wakes.events = EPOLLIN | EPOLLET;
   wakes.data.fd = wake_fd_;
   if (watch_fd_ < 0 || epoll_ctl(watch_fd_, EPOLL_CTL_ADD, STDIN_FILENO, &keys) != 0 ||
       epoll_ctl(watch_fd_, EPOLL_CTL_ADD, wake_fd_, &wakes) != 0) {
@@ -389,6 +388,18 @@ void CursesTerminal::draw(bool resized) {
   if (board_changed) drawn_board_ = board;
   drawn_too_small_ = too_small;
   drawn_once_ = true;
+}
+
+void CursesTerminal::follow_the_tick() {
+  if (!sources_.tick_processor) return;
+  const int processor = sources_.tick_processor();
+  if (processor < 0 || processor == processor_) return;
+  // Tried once per move of the tick: a processor the program may not use stays refused.
+  processor_ = processor;
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  CPU_SET(processor, &processors);
+  sched_setaffinity(0, sizeof processors, &processors);
 }
 
 bool CursesTerminal::write_changes(bool console, const std::vector<std::string>& board,

@@ -38,6 +38,10 @@ struct CursesSources {
   // Lines shown below everything, if there is room, and their version.
   std::function<std::vector<std::string>()> notices;
   std::function<uint64_t()> notices_version;
+  // The processor the tick ran on last (-1: none yet). The terminal thread moves there: waking a
+  // thread on the waker's own processor takes no interrupt of another, and it finds what the
+  // tick just wrote in that processor's caches. Empty: the thread runs where the system puts it.
+  std::function<int()> tick_processor;
 };
 
 // The smallest terminal a layout fits in.
@@ -80,6 +84,7 @@ class CursesTerminal final : public Terminal {
   // Writes what changed in the console and the board straight to the terminal; false when
   // curses must draw it.
   bool write_changes(bool console, const std::vector<std::string>& board, TerminalSize size);
+  void follow_the_tick();
 
   CursesLayout layout_;
   CursesSources sources_;
@@ -113,6 +118,7 @@ class CursesTerminal final : public Terminal {
   bool writer_ready_ = false;  // the terminal can take the writer's changes
   bool curses_behind_ = false;  // the writer has written since curses last drew
   std::string changes_;         // the writer's bytes, kept to reuse their room
+  int processor_ = -1;          // the one the thread was moved to last
   void* screen_ = nullptr;  // the curses SCREEN
   bool unicode_ = false;    // the locale's character set is UTF-8
   int colour_depth_ = 0;    // a ColourDepth

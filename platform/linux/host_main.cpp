@@ -162,6 +162,7 @@ class LinuxHost {
     };
     sources.notices = [this] { return notices_.lines(); };
     sources.notices_version = [this] { return notices_.version(); };
+    sources.tick_processor = [this] { return platform_.tick_processor(); };
     auto terminal = std::make_unique<CursesTerminal>(layout, sources, keys_, lost);
     bell_target_->store(terminal.get());
     drawn_by_ = terminal.get();

@@ -1,5 +1,7 @@
 #include "linux_platform.h"
 
+#include <sched.h>
+
 #include <cstring>
 
 #include "local_clock.h"
@@ -176,6 +178,7 @@ void LinuxPlatform::run_tick() {
   if (handler_.routine == nullptr) return;
   handler_();
   tick_changed_screen_ = publish_screen();
+  tick_processor_.store(sched_getcpu(), std::memory_order_relaxed);
   if (after_tick_) after_tick_();
 }
 

@@ -67,6 +67,8 @@ class LinuxPlatform final : public Platform {
   void set_after_tick(std::function<void()> after_tick) { after_tick_ = std::move(after_tick); }
   // Inside the after-tick hook: whether the tick just run changed a cell of the screen.
   bool tick_changed_screen() const { return tick_changed_screen_; }
+  // The processor the last tick ran on, -1 before the first; from any thread.
+  int tick_processor() const { return tick_processor_.load(std::memory_order_relaxed); }
   // Called by end_program with the program's exit code.
   void set_on_end(std::function<void(int)> on_end) { on_end_ = std::move(on_end); }
 
@@ -112,6 +114,7 @@ class LinuxPlatform final : public Platform {
   ScreenCells published_{};
   std::atomic<uint64_t> screen_version_{0};
   bool tick_changed_screen_ = false;  // the tick thread's own
+  std::atomic<int> tick_processor_{-1};
 
   std::mutex tick_mutex_;
   TickHandler handler_;  // under tick_mutex_
