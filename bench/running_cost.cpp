@@ -1,14 +1,16 @@
 // Running cost: a console program in a terminal of its own with the virtual board and its match
 // clock running, beside the floor (bench/floor.cpp) in a terminal of the same size, both over the
 // same seconds: the CPU of the whole program and of each of its threads per tick, its memory and
-// the bytes it writes to its terminal, each against the floor's; and the bytes of one full
-// repaint of the program's terminal.
+// the bytes it writes to its terminal, each against the floor's; the bytes of one full repaint
+// of the program's terminal; and what a bare wake-up on the tick's deadlines costs here.
 //
 //   sb-bench-running-cost --binary PATH --floor PATH [--seconds N] [--rows R] [--columns C]
 //                         [--label NAME] [-- PROGRAM OPTIONS...]
 
 #include <signal.h>
+#include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,8 @@
 #include "figures.h"
 #include "process_probe.h"
 #include "tick_period.h"
+#include "tick_schedule.h"
+#include "tick_source.h"
 
 namespace sb::bench {
 namespace {
@@ -75,6 +79,42 @@ void wait_seconds(double seconds) {
 }
 
 double ratio(double value, double reference) { return value / (reference > 0 ? reference : 1); }
+
+// A thread that only sleeps on the tick's absolute deadlines: what a bare wake-up costs on this
+// machine, the part of every tick thread's time that no tick's work can save.
+class BareWake {
+ public:
+  BareWake() : thread_([this] { run(); }) {}
+  ~BareWake() {
+    stopping_ = true;
+    thread_.join();
+  }
+  // The thread's CPU per wake-up so far.
+  double cpu_ns_per_wake() const {
+    return wakes_ > 0 ? static_cast<double>(cpu_ns_.load()) / static_cast<double>(wakes_) : 0;
+  }
+
+ private:
+  void run() {
+    const uint64_t start = sb::monotonic_now_ns();
+    const uint64_t cpu_start = thread_cpu_ns();
+    for (uint64_t index = 1; !stopping_; ++index) {
+      sb::sleep_until_monotonic(start + sb::tick_offset_ns(index));
+      cpu_ns_ = thread_cpu_ns() - cpu_start;
+      wakes_ = index;
+    }
+  }
+  static uint64_t thread_cpu_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(now.tv_nsec);
+  }
+
+  std::atomic<bool> stopping_{false};
+  std::atomic<uint64_t> cpu_ns_{0};
+  std::atomic<uint64_t> wakes_{0};
+  std::thread thread_;
+};
 
 // One session's readings at the start and the end of the measured seconds.
 struct Window {
@@ -136,7 +176,12 @@ int main(int argc, char** argv) {
   Window measured_floor;
   measured_program.open(program);
   measured_floor.open(floor);
-  wait_seconds(options.seconds);
+  double wake_ns = 0;
+  {
+    const BareWake bare_wake;
+    wait_seconds(options.seconds);
+    wake_ns = bare_wake.cpu_ns_per_wake();
+  }
   measured_program.close(program);
   measured_floor.close(floor);
   program.finish();
@@ -152,6 +197,7 @@ int main(int argc, char** argv) {
   print_figure("running_cpu_to_floor." + label, ratio(program_cpu, floor_cpu), "x");
   print_figure("running_cpu_per_tick." + label, measured_program.cpu_ns() / ticks / 1e3, "us");
   print_figure("floor_cpu_per_tick." + label, measured_floor.cpu_ns() / ticks / 1e3, "us");
+  print_figure("bare_wake_cpu_per_tick." + label, wake_ns / 1e3, "us");
   std::set<std::string> threads;
   for (const ThreadUse& thread : measured_program.threads_after) threads.insert(thread.name);
   for (const std::string& thread : threads) {
