@@ -148,8 +148,7 @@ Outcome<> CursesTerminal::start() {
     return Outcome<>::failed("standard input and output must be a terminal");
   }
   if (wake_fd_ < 0) {
-    error = std::string("cannot make the terminal thread's event counter: ") + std::strerror(errno);
-    return false;
+    return Outcome<>::failed("cannot make the terminal thread's event counter");
   }
   have_saved_modes_ = tcgetattr(STDIN_FILENO, &saved_modes_) == 0;
   thread_ = std::thread([this] { run(); });

@@ -34,10 +34,7 @@ Outcome<> RawKeyTerminal::start() {
   if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_modes_) != 0) {
     return Outcome<>::failed("standard input must be a terminal");
   }
-  if (stop_fd_ < 0) {
-    error = "cannot make the key reader's event counter";
-    return false;
-  }
+  if (stop_fd_ < 0) return Outcome<>::failed("cannot make the key reader's event counter");
   const termios single = single_key_modes(saved_modes_);
   if (tcsetattr(STDIN_FILENO, TCSANOW, &single) != 0) {
     return Outcome<>::failed("the terminal's modes cannot be set");
