@@ -36,10 +36,9 @@ int main() {
     tm local{};
     localtime_r(&now.tv_sec, &local);
     char line[line_columns + 1];
-    const int length = std::snprintf(line, sizeof line, "\r%02d:%02d:%02d.%02ld  tick %-60llu",
-                                     local.tm_hour, local.tm_min, local.tm_sec,
-                                     now.tv_nsec / 10'000'000,
-                                     static_cast<unsigned long long>(index));
+    const int length = std::snprintf(
+        line, sizeof line, "\r%02d:%02d:%02d.%02ld  tick %-60llu", local.tm_hour, local.tm_min,
+        local.tm_sec, now.tv_nsec / 10'000'000, static_cast<unsigned long long>(index));
     if (write(STDOUT_FILENO, line, static_cast<size_t>(length)) < 0) return 1;
   }
 }

@@ -52,9 +52,7 @@ double schedstat_cpu_seconds(const std::string& path) {
 
 }  // namespace
 
-uint64_t proportional_kib(pid_t pid) {
-  return status_field(proc(pid) + "/smaps_rollup", "Pss");
-}
+uint64_t proportional_kib(pid_t pid) { return status_field(proc(pid) + "/smaps_rollup", "Pss"); }
 
 uint64_t resident_kib(pid_t pid) { return status_field(proc(pid) + "/status", "VmRSS"); }
 

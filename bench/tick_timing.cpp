@@ -224,10 +224,12 @@ class Cyclictest {
     // cyclictest runs on with no loops given: the count is at least one.
     const auto loops = std::max<uint64_t>(1, static_cast<uint64_t>(seconds / tick_period_seconds));
     const auto interval_us = static_cast<uint64_t>(tick_period_us + 0.5);
-    std::vector<std::string> words = {"cyclictest", "-q", "-t", "1", "-p", std::to_string(priority),
-                                      "-i", std::to_string(interval_us), "-l",
-                                      std::to_string(loops), "-h",
-                                      std::to_string(cyclictest_histogram_us)};
+    std::vector<std::string> words = {"cyclictest", "-q",
+                                      "-t",         "1",
+                                      "-p",         std::to_string(priority),
+                                      "-i",         std::to_string(interval_us),
+                                      "-l",         std::to_string(loops),
+                                      "-h",         std::to_string(cyclictest_histogram_us)};
     if (laptop) words.emplace_back("--laptop");
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) return;
@@ -276,7 +278,8 @@ class Cyclictest {
 
 void print_lateness(const std::string& prefix, const std::string& label,
                     const LatenessHistogram& lateness) {
-  print_figure(prefix + "_late_median." + label, static_cast<double>(lateness.percentile(0.5)), "us");
+  print_figure(prefix + "_late_median." + label, static_cast<double>(lateness.percentile(0.5)),
+               "us");
   print_figure(prefix + "_late_p99." + label, static_cast<double>(lateness.percentile(0.99)), "us");
   print_figure(prefix + "_late_p99.9." + label, static_cast<double>(lateness.percentile(0.999)),
                "us");
@@ -326,8 +329,7 @@ int main(int argc, char** argv) {
   // Beside, not after: both run over the same seconds.
   std::optional<Cyclictest> cyclictest_run;
   if (options.cyclictest) {
-    cyclictest_run.emplace(options.seconds, options.cyclictest_priority,
-                           options.cyclictest_laptop);
+    cyclictest_run.emplace(options.seconds, options.cyclictest_priority, options.cyclictest_laptop);
   }
   TickRun ticks;
   if (options.user.empty()) {

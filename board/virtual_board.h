@@ -60,7 +60,7 @@ class VirtualBoard {
   // One bit per stage, of which the first 8 N are the chain's, kept as a ring so that a shift
   // moves the start instead of every stage.
   std::array<uint8_t, max_board_positions * 8> chain_{};
-  std::size_t head_ = 0;  // where stage 0 lies in chain_
+  std::size_t head_ = 0;                                  // where stage 0 lies in chain_
   std::array<uint8_t, max_board_positions> displayed_{};  // segment bytes, position 1 first
   uint64_t latched_frames_ = 0;
   uint8_t buttons_ = 0;

@@ -56,7 +56,7 @@ std::string leave_sequence() {
 // curses learns of a resize from its own SIGWINCH handler and reports it at the next key read.
 // The terminal thread sleeps until woken, so the handler put in front of curses' one also wakes
 // it. A signal handler is the process's own, like the terminal: one of each.
-struct sigaction curses_resize_action{};
+struct sigaction curses_resize_action {};
 std::atomic<int> resize_wake_fd{-1};
 std::atomic<bool> resize_pending{false};
 
@@ -75,7 +75,7 @@ void on_resize(int signal, siginfo_t* info, void* context) {
 
 void hook_resize(int wake_fd) {
   resize_wake_fd = wake_fd;
-  struct sigaction ours{};
+  struct sigaction ours {};
   ours.sa_sigaction = on_resize;
   ours.sa_flags = SA_SIGINFO | SA_RESTART;
   sigemptyset(&ours.sa_mask);
@@ -334,7 +334,8 @@ void CursesTerminal::draw(bool resized) {
     std::string drawing;
     if (sources_.board_drawing_if_changed(drawing)) board_ = split_lines(drawing);
   }
-  const std::vector<std::string>& board = !too_small && board_fits(layout_, actual) ? board_ : no_lines;
+  const std::vector<std::string>& board =
+      !too_small && board_fits(layout_, actual) ? board_ : no_lines;
 
   bool notices_changed = false;
   const uint64_t notices_version = sources_.notices_version ? sources_.notices_version() : 0;

@@ -115,13 +115,13 @@ class CursesTerminal final : public Terminal {
   bool drawn_too_small_ = false;
   bool drawn_once_ = false;
   CellWriter writer_;
-  bool writer_ready_ = false;  // the terminal can take the writer's changes
+  bool writer_ready_ = false;   // the terminal can take the writer's changes
   bool curses_behind_ = false;  // the writer has written since curses last drew
   std::string changes_;         // the writer's bytes, kept to reuse their room
   int processor_ = -1;          // the one the thread was moved to last
-  void* screen_ = nullptr;  // the curses SCREEN
-  bool unicode_ = false;    // the locale's character set is UTF-8
-  int colour_depth_ = 0;    // a ColourDepth
+  void* screen_ = nullptr;      // the curses SCREEN
+  bool unicode_ = false;        // the locale's character set is UTF-8
+  int colour_depth_ = 0;        // a ColourDepth
 };
 
 }  // namespace sb

@@ -33,7 +33,7 @@ std::vector<MemoryRange> tick_ranges(std::string_view maps, std::string_view pro
 struct MemoryLock {
   uint64_t wanted_bytes = 0;
   uint64_t locked_bytes = 0;
-  uint64_t limit_bytes = 0;  // RLIMIT_MEMLOCK; UINT64_MAX for none
+  uint64_t limit_bytes = 0;   // RLIMIT_MEMLOCK; UINT64_MAX for none
   std::string first_failure;  // what the first range left out was, and why
   bool complete() const { return locked_bytes == wanted_bytes; }
 };

@@ -46,19 +46,17 @@ RealtimeGrant make_thread_realtime(int priority) {
     grant.priority = kit.priority;
     return grant;
   }
-  grant.refusal = "SCHED_FIFO " + std::to_string(priority) + ": " + std::strerror(refused) +
-                  "; " + kit.error;
+  grant.refusal =
+      "SCHED_FIFO " + std::to_string(priority) + ": " + std::strerror(refused) + "; " + kit.error;
   return grant;
 }
 
 std::string describe(const RealtimeGrant& grant) {
   switch (grant.way) {
-    case RealtimeWay::scheduler:
-      return "SCHED_FIFO " + std::to_string(grant.priority);
+    case RealtimeWay::scheduler: return "SCHED_FIFO " + std::to_string(grant.priority);
     case RealtimeWay::realtimekit:
       return "SCHED_RR " + std::to_string(grant.priority) + " (RealtimeKit)";
-    case RealtimeWay::none:
-      break;
+    case RealtimeWay::none: break;
   }
   return "normal";
 }

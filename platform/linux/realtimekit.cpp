@@ -39,8 +39,8 @@ class SystemBus {
 template <typename Value>
 bool read_property(sd_bus* bus, const char* name, char type, Value& value, std::string& error) {
   sd_bus_error failure{};  // SD_BUS_ERROR_NULL, whose compound literal is not C++
-  const int result = sd_bus_get_property_trivial(bus, service, object, interface, name, &failure,
-                                                 type, &value);
+  const int result =
+      sd_bus_get_property_trivial(bus, service, object, interface, name, &failure, type, &value);
   if (result < 0) error = std::string("RealtimeKit: ") + bus_error(failure, result);
   sd_bus_error_free(&failure);
   return result >= 0;
@@ -80,9 +80,8 @@ RealtimeKitGrant realtimekit_make_realtime(pid_t thread, int priority) {
   }
   grant.priority = std::min(priority, static_cast<int>(highest));
   sd_bus_error failure{};  // SD_BUS_ERROR_NULL, whose compound literal is not C++
-  const int result = sd_bus_call_method(bus.get(), service, object, interface,
-                                        "MakeThreadRealtime", &failure, nullptr, "tu",
-                                        static_cast<uint64_t>(thread),
+  const int result = sd_bus_call_method(bus.get(), service, object, interface, "MakeThreadRealtime",
+                                        &failure, nullptr, "tu", static_cast<uint64_t>(thread),
                                         static_cast<uint32_t>(grant.priority));
   if (result < 0) {
     grant.error = std::string("RealtimeKit: ") + bus_error(failure, result);

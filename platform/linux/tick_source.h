@@ -24,11 +24,11 @@ namespace sb {
 inline constexpr int tick_realtime_priority = 11;
 
 struct TickStats {
-  uint64_t fired = 0;        // callbacks run
-  uint64_t dropped = 0;      // deadlines skipped after overruns
-  uint64_t max_late_ns = 0;  // the latest start of a callback after its deadline
-  bool realtime = false;     // the thread runs under a real-time policy
-  bool stack_locked = false; // the top of the thread's stack is locked in memory
+  uint64_t fired = 0;         // callbacks run
+  uint64_t dropped = 0;       // deadlines skipped after overruns
+  uint64_t max_late_ns = 0;   // the latest start of a callback after its deadline
+  bool realtime = false;      // the thread runs under a real-time policy
+  bool stack_locked = false;  // the top of the thread's stack is locked in memory
 };
 
 // How much of the top of its stack the tick thread locks in memory: many times what a tick uses.

@@ -33,8 +33,7 @@ TEST_P(Notices, SayWhatIsMissingAndHowToGrantIt) {
   partly.wanted_bytes = 5 << 20;
   partly.locked_bytes = 60 << 10;
   partly.limit_bytes = 64 << 10;
-  EXPECT_EQ(memory_notice(partly, true, a.advice),
-            std::string("Tick memory not locked: ") + a.how);
+  EXPECT_EQ(memory_notice(partly, true, a.advice), std::string("Tick memory not locked: ") + a.how);
   for (const std::string& notice :
        {realtime_notice(RealtimeGrant{}, a.advice), memory_notice(partly, true, a.advice)}) {
     EXPECT_LE(notice.size(), 80u) << notice;  // one line of the terminal
@@ -45,12 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
     Machines, Notices,
     testing::Values(
         // The package's group is there: join it.
-        Advice{"not_in_group", {"countup-console", "club", true, false},
+        Advice{"not_in_group",
+               {"countup-console", "club", true, false},
                "sudo adduser club scoreboard, log in again"},
         // No package, or a member whose limits are not in force: the manual page says more.
-        Advice{"no_group", {"countup-console", "club", false, false},
+        Advice{"no_group",
+               {"countup-console", "club", false, false},
                "see REAL-TIME PRIORITY in man countup-console"},
-        Advice{"in_group", {"countup-horn-console", "club", true, true},
+        Advice{"in_group",
+               {"countup-horn-console", "club", true, true},
                "see REAL-TIME PRIORITY in man countup-horn-console"}),
     [](const testing::TestParamInfo<Advice>& param) { return std::string(param.param.name); });
 

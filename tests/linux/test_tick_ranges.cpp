@@ -7,7 +7,8 @@
 namespace sb {
 namespace {
 
-constexpr const char* maps = R"(5600000000-5600008000 r--p 00000000 fd:01 11 /usr/bin/countup-console
+constexpr const char* maps =
+    R"(5600000000-5600008000 r--p 00000000 fd:01 11 /usr/bin/countup-console
 5600008000-5600040000 r-xp 00008000 fd:01 11 /usr/bin/countup-console
 5600040000-5600042000 rw-p 00040000 fd:01 11 /usr/bin/countup-console
 5600042000-5600043000 rw-p 00000000 00:00 0
@@ -25,11 +26,11 @@ ffffffffff600000-ffffffffff601000 --xp 00000000 00:00 0                  [vsysca
 
 TEST(TickRanges, TheProgramFirstThenHeapAndStackThenTheRuntimeWithTheirZeroedData) {
   const std::vector<MemoryRange> ranges = tick_ranges(maps, "/usr/bin/countup-console");
-  const std::vector<uintptr_t> starts = {
-      0x5600000000, 0x5600008000, 0x5600040000, 0x5600042000,  // the program, its zeroed data
-      0x5600100000, 0x7ffd00000000,                            // heap, main stack
-      0x7f0002000000, 0x7f0002180000,                          // the C library, its data
-      0x7f0003000000, 0x7f0004000000};                         // C++ runtime, loader
+  const std::vector<uintptr_t> starts = {0x5600000000,   0x5600008000,   0x5600040000,
+                                         0x5600042000,  // the program, its zeroed data
+                                         0x5600100000,   0x7ffd00000000,  // heap, main stack
+                                         0x7f0002000000, 0x7f0002180000,  // the C library, its data
+                                         0x7f0003000000, 0x7f0004000000};  // C++ runtime, loader
   ASSERT_EQ(ranges.size(), starts.size());
   for (std::size_t i = 0; i < ranges.size(); ++i) EXPECT_EQ(ranges[i].start, starts[i]) << i;
   EXPECT_EQ(ranges[1].end, 0x5600040000u);

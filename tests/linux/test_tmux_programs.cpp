@@ -260,7 +260,7 @@ TEST_P(Colours, TheSixteenColoursShowAsTheTerminalCan) {
       << testing::PrintToString(screen);
   const std::vector<std::vector<CellLook>> running_looks = cell_looks(session.capture_styled());
   const CellLook green{false, 2, 0};
-  EXPECT_EQ(running_looks[4][18], green);        // the Start box's blocks
+  EXPECT_EQ(running_looks[4][18], green);         // the Start box's blocks
   EXPECT_EQ(running_looks[4][57], t.white_text);  // the Stop box's "---"
   EXPECT_EQ(running_looks[2][39], t.white_text);  // "ORA", as it was
   session.press({"x"});
