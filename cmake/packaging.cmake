@@ -39,7 +39,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "Five programs that drive a seven-segment scoreboard through the PC's parallel port (ppdev \
 or direct I/O) or a virtual board in the terminal: a countdown console with attack clock and \
-push buttons, three count-up consoles, and a lamp test. MIT licence.")
+push buttons, three count-up consoles, and a lamp test. The same five programs for an MS-DOS \
+PC are in /usr/share/scoreboard/dos. MIT licence.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Scoreboard maintainers <scoreboard@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

@@ -1,0 +1,17 @@
+// CU11.COM: countup-11-console on MS-DOS.
+#include "countup/countup_edition.h"
+#include "countup/countup_program.h"
+#include "dos_host.h"
+
+namespace {
+
+constinit sb::CountupProgram program;
+
+sb::Program& bind(sb::Platform& platform) {
+  program.bind(sb::countup_11_console_edition, platform);
+  return program;
+}
+
+}  // namespace
+
+extern "C" int dos_main() { return sb::dos::run_dos_program(&bind); }

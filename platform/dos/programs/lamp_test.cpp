@@ -1,0 +1,17 @@
+// LAMPTEST.COM: lamp-test on MS-DOS.
+#include "lamptest/lamp_test.h"
+
+#include "dos_host.h"
+
+namespace {
+
+constinit sb::LampTestProgram program;
+
+sb::Program& bind(sb::Platform& platform) {
+  program.bind(platform);
+  return program;
+}
+
+}  // namespace
+
+extern "C" int dos_main() { return sb::dos::run_dos_program(&bind); }
