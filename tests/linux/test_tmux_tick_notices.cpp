@@ -64,15 +64,20 @@ TEST_P(TickLacks, TheNoticeSaysWhatIsMissingAndHowToGrantIt) {
   ProgramRun run(session, "countup-console",
                  {"--speaker none", false, "", "C.UTF-8", no_system_bus, lack.runner});
   Screen screen;
+  // The console runs on beside the notice; the capture may come while a drawing is half
+  // written, so wait for both.
   ASSERT_TRUE(session.wait_for(
-      [&](const Screen& s) { return !notice_row(s, lack.notice_start).empty(); }, screen))
+      [&](const Screen& s) {
+        return !notice_row(s, lack.notice_start).empty() &&
+               columns(s, 25, 1, 18) == " KVARDEL , PC V2.0";
+      },
+      screen))
       << testing::PrintToString(screen);
   const std::string notice = notice_row(screen, lack.notice_start);
   // How to grant it: join the package's group, or read the manual page where there is none.
   EXPECT_TRUE(notice.find("scoreboard, log in again") != std::string::npos ||
               notice.find("see REAL-TIME PRIORITY in man countup-console") != std::string::npos)
       << notice;
-  EXPECT_EQ(columns(screen, 25, 1, 18), " KVARDEL , PC V2.0");  // the console runs on
   session.press({"x"});
   EXPECT_EQ(run.wait_exit_status(screen), 0);
 }
