@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,7 +41,18 @@ double stat_cpu_seconds(const std::string& path) {
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The first field of a schedstat file: nanoseconds on a processor. Exact where the user and
+// system times of stat come in ticks of 10 ms.
+double schedstat_cpu_seconds(const std::string& path) {
+  std::ifstream schedstat(path);
+  unsigned long long nanoseconds = 0;
+  if (!(schedstat >> nanoseconds)) return -1;
+  return static_cast<double>(nanoseconds) / 1e9;
+}
+
 }  // namespace
+
+uint64_t proportional_kib(pid_t pid) { return status_field(proc(pid) + "/smaps_rollup", "Pss"); }
 
 uint64_t resident_kib(pid_t pid) { return status_field(proc(pid) + "/status", "VmRSS"); }
 
@@ -65,13 +77,27 @@ std::vector<ThreadUse> thread_uses(pid_t pid) {
        !error && entry != end; entry.increment(error)) {
     const std::string task = entry->path().string();
     ThreadUse use;
+    use.id = std::atoi(entry->path().filename().c_str());
     std::ifstream comm(task + "/comm");
     std::getline(comm, use.name);
-    use.cpu_seconds = stat_cpu_seconds(task + "/stat");
+    use.cpu_seconds = schedstat_cpu_seconds(task + "/schedstat");
+    if (use.cpu_seconds < 0) use.cpu_seconds = stat_cpu_seconds(task + "/stat");
     use.voluntary_switches = status_field(task + "/status", "voluntary_ctxt_switches");
     uses.push_back(use);
   }
   return uses;
+}
+
+double cpu_seconds_between(const std::vector<ThreadUse>& before,
+                           const std::vector<ThreadUse>& after, std::string_view name) {
+  double total = 0;
+  for (const ThreadUse& use : after) {
+    if (!name.empty() && use.name != name) continue;
+    const auto earlier = std::find_if(before.begin(), before.end(),
+                                      [&](const ThreadUse& old) { return old.id == use.id; });
+    total += use.cpu_seconds - (earlier != before.end() ? earlier->cpu_seconds : 0);
+  }
+  return total;
 }
 
 ProcessSampler::ProcessSampler(pid_t pid) : pid_(pid) {

@@ -3,6 +3,7 @@
 // the whole board.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "board/virtual_board.h"
@@ -18,5 +19,7 @@ std::string describe_segments(uint8_t segments);
 // wide as the widest row. A board of another size is drawn as one row in chain order,
 // position 1 on the left.
 std::string render_board_text(const VirtualBoard& board);
+// The same drawing of a board showing these segment bytes, position 1 first.
+std::string render_board_text(std::span<const uint8_t> displayed);
 
 }  // namespace sb

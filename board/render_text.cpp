@@ -102,8 +102,11 @@ std::string draw_chain(std::span<const uint8_t> displayed) {
 }  // namespace
 
 std::string render_board_text(const VirtualBoard& board) {
-  const std::span<const uint8_t> displayed = board.displayed_bytes();
-  const std::vector<PositionGroup> layout = board_layout(board.positions());
+  return render_board_text(board.displayed_bytes());
+}
+
+std::string render_board_text(std::span<const uint8_t> displayed) {
+  const std::vector<PositionGroup> layout = board_layout(static_cast<uint8_t>(displayed.size()));
   if (layout.empty()) return draw_chain(displayed);
   std::size_t width = 0;
   for (uint8_t row = 0; row < board_rows; ++row) {

@@ -75,9 +75,9 @@ uint8_t VirtualBoard::displayed(int position) const {
 }
 
 void VirtualBoard::shift_in(bool data) {
-  const size_t stages = static_cast<size_t>(positions_) * 8;
-  for (size_t stage = stages - 1; stage > 0; --stage) chain_[stage] = chain_[stage - 1];
-  chain_[0] = data ? 1 : 0;
+  // Every stage takes its neighbour's bit: the farthest one falls off, stage 0 takes the data.
+  head_ = (head_ == 0 ? stages() : head_) - 1;
+  chain_[head_] = data ? 1 : 0;
 }
 
 void VirtualBoard::latch() {
@@ -86,7 +86,7 @@ void VirtualBoard::latch() {
     const size_t base = (positions_ - 1 - position) * 8;
     uint8_t segments = 0;
     for (size_t bit = 0; bit < 8; ++bit) {
-      segments = static_cast<uint8_t>(segments | (chain_[base + bit] << bit));
+      segments = static_cast<uint8_t>(segments | (stage(base + bit) << bit));
     }
     displayed_[position] = segments;
   }

@@ -5,6 +5,7 @@
 // reads. It allocates nothing and needs no operating system, so the simulator runs on any host.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -43,14 +44,23 @@ class VirtualBoard {
   uint8_t positions() const { return positions_; }
 
  private:
+  std::size_t stages() const { return static_cast<std::size_t>(positions_) * 8; }
+  // The chain's stage k, 0 the nearest to the port.
+  uint8_t stage(std::size_t k) const {
+    const std::size_t at = head_ + k;
+    return chain_[at < stages() ? at : at - stages()];
+  }
+
   void shift_in(bool data);
   void latch();
 
   uint8_t positions_;
   bool has_keypad_;
   uint8_t lines_ = 0;  // the data-port byte last seen
-  // One bit per stage; stage 0 is the nearest to the port.
+  // One bit per stage, of which the first 8 N are the chain's, kept as a ring so that a shift
+  // moves the start instead of every stage.
   std::array<uint8_t, max_board_positions * 8> chain_{};
+  std::size_t head_ = 0;                                  // where stage 0 lies in chain_
   std::array<uint8_t, max_board_positions> displayed_{};  // segment bytes, position 1 first
   uint64_t latched_frames_ = 0;
   uint8_t buttons_ = 0;

@@ -59,6 +59,17 @@ install(FILES ${PROJECT_BINARY_DIR}/package/copyright DESTINATION ${CMAKE_INSTAL
 install(FILES ${PROJECT_SOURCE_DIR}/docs/wiring.md ${PROJECT_SOURCE_DIR}/docs/connector.svg
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The package's set-up for real-time priority, for the members of the group scoreboard that
+# postinst creates: a polkit rule that lets RealtimeKit grant it from any session, and for a
+# machine without RealtimeKit an rtprio and a memlock limit. Only in the package: `cmake
+# --install` leaves the system's configuration alone (`--component system` installs it too).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard.rules
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/polkit-1/rules.d RENAME 60-scoreboard.rules
+        COMPONENT system EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard-limits.conf
+        DESTINATION /etc/security/limits.d RENAME scoreboard.conf
+        COMPONENT system EXCLUDE_FROM_ALL)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME scoreboard)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -82,6 +93,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends: every library the programs link against, each once with its version, as
 # dpkg-shlibdeps finds them; nothing else is needed at run time.
+# RealtimeKit gives the tick real-time priority: without the group in a local session, with it
+# from any session.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "rtkit")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/conffiles)
+# Everything without a component, and the system set-up that `cmake --install` leaves out.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};system;/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The report tool's --plot.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnuplot-nox | gnuplot")

@@ -1,7 +1,8 @@
 #pragma once
-// The console programs' terminal: one thread owns every curses call. It reads keys into the key
-// queue and, about 30 times a second, draws the text screen and the board from copies that the
-// host hands it, so a slow or stopped terminal never holds the tick.
+// The console programs' terminal: one thread owns every curses call. It sleeps until a key comes
+// or it is woken (by the tick when the screen or the board changed, by a new notice, a resize or
+// the bell), reads the keys into the key queue at once and redraws only the cells that changed,
+// from copies that the host hands it, so a slow or stopped terminal never holds the tick.
 
 #include <termios.h>
 
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "cell_writer.h"
 #include "key_queue.h"
 #include "terminal.h"
 #include "text_screen.h"
@@ -28,9 +30,18 @@ struct CursesLayout {
 };
 
 struct CursesSources {
-  std::function<void(ScreenCells&)> copy_screen;         // needed when the layout has a console
-  std::function<void(std::string&)> copy_board_drawing;  // needed when the layout has a board
-  std::function<std::vector<std::string>()> notices;     // lines shown below everything, if room
+  // Needed when the layout has a console: the cells, and their version (one more on a change).
+  std::function<void(ScreenCells&)> copy_screen;
+  std::function<uint64_t()> screen_version;
+  // Needed when the layout has a board: its drawing when it changed since the last call (true).
+  std::function<bool(std::string&)> board_drawing_if_changed;
+  // Lines shown below everything, if there is room, and their version.
+  std::function<std::vector<std::string>()> notices;
+  std::function<uint64_t()> notices_version;
+  // The processor the tick ran on last (-1: none yet). The terminal thread moves there: waking a
+  // thread on the waker's own processor takes no interrupt of another, and it finds what the
+  // tick just wrote in that processor's caches. Empty: the thread runs where the system puts it.
+  std::function<int()> tick_processor;
 };
 
 // The smallest terminal a layout fits in.
@@ -55,22 +66,33 @@ class CursesTerminal final : public Terminal {
   Outcome<> start() override;
   bool stop(std::chrono::milliseconds patience) override;
 
-  // Sounds the terminal bell at the next pass of the terminal thread; callable from any thread.
-  void ring_bell() { bell_ = true; }
+  // Wakes the terminal thread to look for changes; from any thread, the tick included: it is
+  // one write to an event counter and never waits.
+  void wake();
+  // Sounds the terminal bell at once; callable from any thread.
+  void ring_bell();
 
  private:
   void run();
   bool open_screen(std::string& error);
   void close_screen();
-  void read_keys();
+  // Reads every key there is; true when the terminal changed size.
+  bool read_keys();
   void draw(bool resized);
-  void draw_console(const ScreenCells& cells);
+  // Draws the cells that differ from those drawn last, or every cell, through curses.
+  void draw_console(const ScreenCells& cells, bool every_cell);
+  // Writes what changed in the console and the board straight to the terminal; false when
+  // curses must draw it.
+  bool write_changes(bool console, const std::vector<std::string>& board, TerminalSize size);
+  void follow_the_tick();
 
   CursesLayout layout_;
   CursesSources sources_;
   KeyQueue& keys_;
   TerminalLost lost_;
   std::thread thread_;
+  int wake_fd_ = -1;   // an eventfd
+  int watch_fd_ = -1;  // the terminal thread's epoll of the keys and wake_fd_
   std::atomic<bool> stopping_{false};
   std::atomic<bool> bell_{false};
 
@@ -83,13 +105,23 @@ class CursesTerminal final : public Terminal {
   bool have_saved_modes_ = false;
 
   // The terminal thread's own: what it drew last, so that it draws only on a change.
+  ScreenCells cells_{};
   ScreenCells drawn_cells_{};
-  std::string drawn_board_;
+  uint64_t drawn_screen_version_ = 0;
+  std::vector<std::string> board_;  // the board's drawing as last handed over, line by line
+  std::vector<std::string> drawn_board_;
+  uint64_t drawn_notices_version_ = 0;
   std::vector<std::string> drawn_notices_;
+  bool drawn_too_small_ = false;
   bool drawn_once_ = false;
-  void* screen_ = nullptr;  // the curses SCREEN
-  bool unicode_ = false;    // the locale's character set is UTF-8
-  int colour_depth_ = 0;    // a ColourDepth
+  CellWriter writer_;
+  bool writer_ready_ = false;   // the terminal can take the writer's changes
+  bool curses_behind_ = false;  // the writer has written since curses last drew
+  std::string changes_;         // the writer's bytes, kept to reuse their room
+  int processor_ = -1;          // the one the thread was moved to last
+  void* screen_ = nullptr;      // the curses SCREEN
+  bool unicode_ = false;        // the locale's character set is UTF-8
+  int colour_depth_ = 0;        // a ColourDepth
 };
 
 }  // namespace sb

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/face_text.h"
+#include "board_drawing.h"
 #include "cpu_latency_hold.h"
 #include "crash_restore.h"
 #include "curses_terminal.h"
@@ -22,6 +22,7 @@
 #include "host_snapshot.h"
 #include "raw_key_terminal.h"
 #include "terminal_type.h"
+#include "tick_notices.h"
 
 #ifndef SB_VERSION
 #define SB_VERSION "0"
@@ -31,38 +32,6 @@ namespace sb {
 namespace {
 
 constexpr auto terminal_patience = std::chrono::milliseconds(1500);
-
-// The board as the terminal thread draws it: a copy taken at the end of each tick.
-class BoardDrawing {
- public:
-  BoardDrawing(VirtualBoardConfig config, std::string label) : copy_(config), label_(label) {}
-  void update(const VirtualBoard& board) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    copy_ = board;
-  }
-  void draw(std::string& out) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    out = label_ + "\n" + render_board_text(copy_);
-  }
-  // The drawing's size, from a drawing of the empty board.
-  void measure(int& columns, int& rows) {
-    std::string text;
-    draw(text);
-    columns = 0;
-    rows = 0;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos;
-         start = end + 1, end = text.find('\n', start)) {
-      columns = std::max(columns, static_cast<int>(end - start));
-      ++rows;
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  VirtualBoard copy_;
-  std::string label_;
-};
 
 std::string board_label(const HostOptions& options) {
   if (options.port.kind == PortChoice::Kind::virtual_board) return "Virtual board:";
@@ -122,7 +91,7 @@ class LinuxHost {
         board_config_{info.board.positions, info.board.inputs == BoardInputs::keypad},
         platform_(std::move(port), board_config_, std::move(speaker), keys_),
         program_(info.bind(store_, platform_)),
-        drawing_(board_config_, board_label(options)),
+        drawing_(board_config_.positions, board_label(options)),
         context_{info_, program_.match_record(), platform_, snapshots_, options_, notices_} {}
 
   ~LinuxHost() { notices_.stop_watching(); }
@@ -166,8 +135,9 @@ class LinuxHost {
     }
     platform_.set_after_tick([this] { after_tick(); });
     platform_.set_on_end([this](int) { end(EndCause::operator_quit, 0); });
-    // The tick thread first: a signal that waited through the start ends it for good, and no
-    // later call starts it again.
+    // The tick's pages are locked before it runs. The tick thread first: a signal that waited
+    // through the start ends it for good, and no later call starts it again.
+    const MemoryLock memory = lock_tick_memory();
     platform_.start_tick();
     signals_.start([this](int signal) {
       if (end(EndCause::signal, signal)) {
@@ -175,6 +145,7 @@ class LinuxHost {
         _exit(signal_exit_base + signal);
       }
     });
+    tell_what_the_tick_lacks(memory);
     return run_program(platform_, program_, context_.start_hook);
   }
 
@@ -200,17 +171,36 @@ class LinuxHost {
     drawing_.measure(layout.board_columns, layout.board_rows);
     CursesSources sources;
     sources.copy_screen = [this](ScreenCells& cells) { platform_.copy_screen(cells); };
-    sources.copy_board_drawing = [this](std::string& text) { drawing_.draw(text); };
+    sources.screen_version = [this] { return platform_.screen_version(); };
+    sources.board_drawing_if_changed = [this](std::string& text) {
+      return drawing_.draw_if_changed(text);
+    };
     sources.notices = [this] { return notices_.lines(); };
+    sources.notices_version = [this] { return notices_.version(); };
+    sources.tick_processor = [this] { return platform_.tick_processor(); };
     auto terminal = std::make_unique<CursesTerminal>(layout, sources, keys_, lost);
     bell_target_->store(terminal.get());
+    drawn_by_ = terminal.get();
+    notices_.set_listener([terminal = drawn_by_] { terminal->wake(); });
     return terminal;
   }
 
-  // Inside the tick, under the tick lock.
+  // Without real-time priority or locked memory a loaded machine can hold the tick up: the
+  // operator is told, with how to grant them.
+  void tell_what_the_tick_lacks(const MemoryLock& memory) {
+    const GrantAdvice advice = grant_advice_here(info_.name);
+    notices_.set("realtime", realtime_notice(platform_.tick_realtime(), advice));
+    notices_.set("memory", memory_notice(memory, platform_.tick_stats().stack_locked, advice));
+  }
+
+  // Inside the tick, under the tick lock. The terminal is woken only when it has something to
+  // draw.
   void after_tick() {
     snapshots_.publish(make_snapshot(platform_.board(), context_.record));
-    drawing_.update(platform_.board());
+    const bool board_changed = drawing_.update(platform_.board().displayed_bytes());
+    if ((board_changed || platform_.tick_changed_screen()) && drawn_by_ != nullptr) {
+      drawn_by_->wake();
+    }
   }
 
   // The one orderly end of every way out. The first caller runs it and gets true; a later one
@@ -242,6 +232,7 @@ class LinuxHost {
     });
 
     bell_target_->store(nullptr);
+    notices_.set_listener({});
     terminal_->stop(terminal_patience);
     // The screen is gone: what the operator must still read goes on the terminal below it.
     unless_out_of_memory([this] {
@@ -276,6 +267,7 @@ class LinuxHost {
   HostContext context_;
   std::unique_ptr<Terminal> terminal_;
   HostFeatures features_;
+  CursesTerminal* drawn_by_ = nullptr;  // the terminal that draws the screen, if any
   std::atomic<bool> ending_{false};
 };
 

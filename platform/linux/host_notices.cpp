@@ -81,6 +81,21 @@ std::vector<std::string> HostNotices::lines() const {
   return lines;
 }
 
+void HostNotices::set_listener(std::function<void()> listener) {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  listener_ = std::move(listener);
+}
+
+void HostNotices::changed() {
+  version_.fetch_add(1, std::memory_order_acq_rel);
+  std::function<void()> listener;
+  {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    listener = listener_;
+  }
+  if (listener) listener();
+}
+
 void HostNotices::report_at_exit(std::string_view line) {
   const std::lock_guard<std::mutex> guard(mutex_);
   exit_report_.emplace_back(line);

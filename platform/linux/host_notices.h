@@ -50,6 +50,9 @@ class HostNotices {
   std::vector<std::string> lines() const;
   // One more on every change, so that a reader redraws only when something changed.
   uint64_t version() const { return version_.load(std::memory_order_acquire); }
+  // Called after every change, on the thread that made it, so that a reader need not ask; it
+  // must return at once. Empty: none.
+  void set_listener(std::function<void()> listener);
 
   // A line for after the end: the host writes these to standard error once it has given the
   // terminal back, so that they stay on the terminal after the program.
@@ -65,13 +68,14 @@ class HostNotices {
     std::string source;
     std::function<std::string()> current;
   };
-  void changed() { version_.fetch_add(1, std::memory_order_acq_rel); }
+  void changed();
   void run_watch();
 
   mutable std::mutex mutex_;
   std::vector<std::string> notes_;
   std::vector<Live> live_;
   std::vector<std::string> exit_report_;
+  std::function<void()> listener_;
   std::atomic<uint64_t> version_{0};
 
   std::mutex watch_mutex_;

@@ -1,8 +1,12 @@
 #pragma once
 // The platform operations on Linux. Ports go to a port back end and every data byte also to a
-// shadow board that mirrors what was sent; the screen is a cell buffer that the terminal thread
-// draws; keys come from the terminal thread's queue; the tick is a thread of its own that runs
-// the installed handler under the tick lock.
+// shadow board that mirrors what was sent; the screen is a cell buffer, published after each tick
+// for the terminal thread to draw; keys come from the terminal thread's queue; the tick is a
+// thread of its own that runs the installed handler under the tick lock.
+//
+// The tick's own port and screen operations take no lock: the main context uses the port and the
+// screen only while no handler is installed, and the port is closed only once the tick thread has
+// ended. The main context's operations lock against the host's end and the screen's readers.
 
 #include <atomic>
 #include <functional>
@@ -58,28 +62,46 @@ class LinuxPlatform final : public Platform {
 
   // --- Host side ---
 
-  // Runs inside every tick of an installed handler, under the tick lock, after the handler.
+  // Runs inside every tick of an installed handler, under the tick lock, after the handler and
+  // after the screen is published.
   void set_after_tick(std::function<void()> after_tick) { after_tick_ = std::move(after_tick); }
+  // Inside the after-tick hook: whether the tick just run changed a cell of the screen.
+  bool tick_changed_screen() const { return tick_changed_screen_; }
+  // The processor the last tick ran on, -1 before the first; from any thread.
+  int tick_processor() const { return tick_processor_.load(std::memory_order_relaxed); }
   // Called by end_program with the program's exit code.
   void set_on_end(std::function<void(int)> on_end) { on_end_ = std::move(on_end); }
 
   void start_tick();
   // Removes the handler and ends the tick thread: once it returns no tick runs again.
   void stop_tick();
-  // Silences the speaker, makes the exit writes (if any), releases the port; later port writes
-  // are dropped, so these are the last.
+  // Ends the tick (stop_tick), silences the speaker, makes the exit writes (if any), releases the
+  // port; later port writes are dropped, so these are the last.
   void close_port(const PortExitWrites* exit_writes);
 
   // The shadow board; only under the tick lock, or while no tick runs.
   const VirtualBoard& board() const { return board_; }
+  // The screen as last published: after each tick that changed it, and after each screen
+  // operation of the main context. From any thread.
   void copy_screen(ScreenCells& cells);
+  // One more on every publication that changed a cell.
+  uint64_t screen_version() const { return screen_version_.load(std::memory_order_acquire); }
   TickStats tick_stats() const { return tick_.stats(); }
+  // How the tick thread got its priority; after start_tick.
+  RealtimeGrant tick_realtime() const { return tick_.realtime(); }
 
  private:
   void run_tick();
+  void write_data_through(uint8_t value);
+  uint8_t read_status_through();
+  // Screen operations: the tick's straight into the buffer, the main context's published at once.
+  template <typename Operation>
+  void on_screen(Operation operation);
+  // Copies the buffer to the published cells if they differ; true then.
+  bool publish_screen();
 
   std::unique_ptr<PortBackend> port_;
-  std::mutex port_mutex_;
+  std::mutex port_mutex_;  // the main context's port operations against close_port
   bool port_closed_ = false;
   VirtualBoard board_;
 
@@ -87,8 +109,12 @@ class LinuxPlatform final : public Platform {
   std::mutex speaker_mutex_;
   KeyQueue& keys_;
 
-  std::mutex screen_mutex_;
   TextScreen screen_;
+  std::mutex screen_mutex_;  // over published_, and the main context's screen operations
+  ScreenCells published_{};
+  std::atomic<uint64_t> screen_version_{0};
+  bool tick_changed_screen_ = false;  // the tick thread's own
+  std::atomic<int> tick_processor_{-1};
 
   std::mutex tick_mutex_;
   TickHandler handler_;  // under tick_mutex_

@@ -2,18 +2,16 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <new>
 
 #include "crash_restore.h"
 
 namespace sb {
-namespace {
-
-constexpr int poll_period_ms = 50;
-
-}  // namespace
 
 termios single_key_modes(const termios& modes) {
   termios single = modes;
@@ -25,14 +23,18 @@ termios single_key_modes(const termios& modes) {
 }
 
 RawKeyTerminal::RawKeyTerminal(KeyQueue& keys, TerminalLost lost)
-    : keys_(keys), lost_(std::move(lost)) {}
+    : keys_(keys), lost_(std::move(lost)), stop_fd_(eventfd(0, EFD_CLOEXEC)) {}
 
-RawKeyTerminal::~RawKeyTerminal() { stop(std::chrono::milliseconds(0)); }
+RawKeyTerminal::~RawKeyTerminal() {
+  stop(std::chrono::milliseconds(0));
+  if (stop_fd_ >= 0) close(stop_fd_);
+}
 
 Outcome<> RawKeyTerminal::start() {
   if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_modes_) != 0) {
     return Outcome<>::failed("standard input must be a terminal");
   }
+  if (stop_fd_ < 0) return Outcome<>::failed("cannot make the key reader's event counter");
   const termios single = single_key_modes(saved_modes_);
   if (tcsetattr(STDIN_FILENO, TCSANOW, &single) != 0) {
     return Outcome<>::failed("the terminal's modes cannot be set");
@@ -45,8 +47,8 @@ Outcome<> RawKeyTerminal::start() {
 
 bool RawKeyTerminal::stop(std::chrono::milliseconds) {
   if (!started_) return true;
-  stopping_ = true;
-  // The reader polls with a short timeout, so it notices within a period.
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(stop_fd_, &one, sizeof one);
   if (thread_.joinable()) thread_.join();
   crash_restore::forget_terminal();
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes_);
@@ -56,9 +58,15 @@ bool RawKeyTerminal::stop(std::chrono::milliseconds) {
 
 void RawKeyTerminal::run() {
   pthread_setname_np(pthread_self(), "sb-keys");
-  while (!stopping_) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, poll_period_ms) <= 0) continue;
+  while (true) {
+    pollfd sources[2] = {{STDIN_FILENO, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+    if (poll(sources, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      lost_();
+      return;
+    }
+    if (sources[1].revents != 0) return;
+    const pollfd& input = sources[0];
     if ((input.revents & POLLIN) == 0) {
       lost_();
       return;

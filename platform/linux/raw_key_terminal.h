@@ -4,7 +4,6 @@
 
 #include <termios.h>
 
-#include <atomic>
 #include <thread>
 
 #include "key_queue.h"
@@ -28,7 +27,7 @@ class RawKeyTerminal final : public Terminal {
   termios saved_modes_{};
   bool started_ = false;
   std::thread thread_;
-  std::atomic<bool> stopping_{false};
+  int stop_fd_ = -1;  // an eventfd: the reader sleeps until a key comes or it is told to stop
 };
 
 // The single-key mode: no line editing, no echo, no signals from keys, no flow control, no

@@ -1,21 +1,16 @@
 #include "tick_source.h"
 
 #include <pthread.h>
-#include <sched.h>
 #include <time.h>
 
 #include <cerrno>
+
+#include "memory_lock.h"
 
 namespace sb {
 namespace {
 
 constexpr uint64_t ns_per_second = 1'000'000'000;
-
-bool try_realtime_priority() {
-  sched_param parameters{};
-  parameters.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
-  return pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters) == 0;
-}
 
 }  // namespace
 
@@ -41,8 +36,13 @@ TickSource::~TickSource() { stop(); }
 void TickSource::start() {
   if (thread_.joinable()) return;
   stopping_ = false;
-  start_ns_ = monotonic_now_ns();
-  thread_ = std::thread([this] { run(start_ns_); });
+  {
+    std::lock_guard<std::mutex> guard(stats_mutex_);
+    thread_began_ = false;
+  }
+  thread_ = std::thread([this] { run(); });
+  std::unique_lock<std::mutex> guard(stats_mutex_);
+  started_.wait(guard, [this] { return thread_began_; });
 }
 
 void TickSource::stop() {
@@ -55,13 +55,26 @@ TickStats TickSource::stats() const {
   return stats_;
 }
 
-void TickSource::run(uint64_t start_ns) {
+RealtimeGrant TickSource::realtime() const {
+  std::lock_guard<std::mutex> guard(stats_mutex_);
+  return realtime_;
+}
+
+void TickSource::run() {
   pthread_setname_np(pthread_self(), "sb-tick");
+  const RealtimeGrant grant = make_thread_realtime(tick_realtime_priority);
+  const bool stack_locked = lock_stack_top(tick_stack_locked_bytes);
+  // The grid starts once the thread has its priority: asking for it can take a while.
+  const uint64_t start_ns = monotonic_now_ns();
   {
-    const bool realtime = try_realtime_priority();
     std::lock_guard<std::mutex> guard(stats_mutex_);
-    stats_.realtime = realtime;
+    realtime_ = grant;
+    stats_.realtime = grant.way != RealtimeWay::none;
+    stats_.stack_locked = stack_locked;
+    start_ns_ = start_ns;
+    thread_began_ = true;
   }
+  started_.notify_all();
   uint64_t index = 1;
   while (true) {
     const uint64_t deadline = start_ns + tick_offset_ns(index, period_);

@@ -255,6 +255,20 @@ TEST_P(Colours, TheSixteenColoursShowAsTheTerminalCan) {
   EXPECT_EQ(look(25, 3), t.banner);       // "KVARDEL"
   EXPECT_EQ(look(1, 62), t.time_label);   // "Ido ->"
   EXPECT_EQ(look(5, 58), t.stop_blocks);  // the clock is stopped
+
+  // The cells that change later are written without curses; they must look the same.
+  session.press({"a", "Space"});
+  ASSERT_TRUE(session.wait_for(
+      [](const Screen& s) {
+        return columns(s, 5, 19, 3) == "\u2588\u2588\u2588" && columns(s, 5, 58, 3) == "---";
+      },
+      screen))
+      << testing::PrintToString(screen);
+  const std::vector<std::vector<CellLook>> running_looks = cell_looks(session.capture_styled());
+  const CellLook green{false, 2, 0};
+  EXPECT_EQ(running_looks[4][18], green);         // the Start box's blocks
+  EXPECT_EQ(running_looks[4][57], t.white_text);  // the Stop box's "---"
+  EXPECT_EQ(running_looks[2][39], t.white_text);  // "ORA", as it was
   session.press({"x"});
   EXPECT_EQ(run.wait_exit_status(screen), 0);
 }
