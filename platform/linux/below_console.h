@@ -30,6 +30,7 @@ struct BelowConsoleRows {
   bool board = false;                    // the drawing follows them
   std::vector<std::string> below_board;  // the rows after it
   std::vector<std::string> hidden;       // the dialog and the live notices that have no row
+  friend bool operator==(const BelowConsoleRows&, const BelowConsoleRows&) = default;
 };
 
 BelowConsoleRows lay_out_below_console(const BelowConsoleItems& items, int rows, int columns);

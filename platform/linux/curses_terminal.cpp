@@ -36,6 +36,10 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 const std::vector<std::string> no_lines;
 
+// xterm's title stack: the window title saved, and put back.
+constexpr const char* title_push = "\033[22;2t";
+constexpr const char* title_pop = "\033[23;2t";
+
 void add_one(int fd) {
   const uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
@@ -120,6 +124,41 @@ std::vector<std::string> too_small_notice(TerminalSize needed, TerminalSize actu
           std::to_string(needed.rows) + " (columns x rows).",
       "Enlarge the window: the board keeps running meanwhile.",
   };
+}
+
+BelowConsoleRows rows_below(const CursesLayout& layout, const NoticeLines& notices,
+                            TerminalSize size) {
+  BelowConsoleItems items;
+  items.dialog = notices.dialog;
+  if (size.columns >= layout.board_columns) items.board_rows = layout.board_rows;
+  items.board_required = layout.force_board || !layout.console;
+  items.board_hint = board_hint(layout, size);
+  items.live = notices.live;
+  items.notes = notices.notes;
+  items.legend_entries = layout.legend;
+  return lay_out_below_console(items, size.rows - (layout.console ? screen_rows : 0),
+                               size.columns);
+}
+
+std::string hidden_title(const std::string& name, const std::vector<std::string>& hidden) {
+  std::string title = name;
+  for (std::size_t i = 0; i < hidden.size(); ++i) {
+    title += i == 0 ? ": " : " | ";
+    const std::string& text = hidden[i];
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      // C0 controls and DEL, and C1 controls (U+0080..U+009F, 0xC2 0x80..0x9F in UTF-8): a
+      // terminal could take them for the end of the title or for a sequence of its own.
+      if (byte < 0x20 || byte == 0x7F) continue;
+      if (byte == 0xC2 && at + 1 < text.size() &&
+          (static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0x80) {
+        ++at;
+        continue;
+      }
+      title += text[at];
+    }
+  }
+  return title;
 }
 
 CursesTerminal::CursesTerminal(CursesLayout layout, CursesSources sources, KeyQueue& keys,
@@ -294,6 +333,9 @@ void CursesTerminal::close_screen() {
   if (screen_ == nullptr) return;
   crash_restore::forget_terminal();
   unhook_resize();
+  // The title says nothing of a program that has ended: the name alone, or the title from before.
+  if (title_written_) write_title(hidden_title(layout_.title, {}));
+  if (title_stacked_) write_to_terminal(STDOUT_FILENO, title_pop);
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
   screen_ = nullptr;
@@ -333,53 +375,53 @@ void CursesTerminal::draw(bool resized) {
     std::string drawing;
     if (sources_.board_drawing_if_changed(drawing)) board_ = split_lines(drawing);
   }
-  const std::vector<std::string>& board =
-      !too_small && board_fits(layout_, actual) ? board_ : no_lines;
 
-  bool notices_changed = false;
+  bool rows_changed = false;
   const uint64_t notices_version = sources_.notices_version ? sources_.notices_version() : 0;
   if (anew || notices_version != drawn_notices_version_) {
-    drawn_notices_version_ = notices_version;
-    std::vector<std::string> notices;
+    drawn_notices_version_ = notices_version;  // read first: a change after it wakes the thread
+    BelowConsoleRows rows;
+    NoticeLines notices;
     if (too_small) {
-      notices = too_small_notice(needed, actual);
+      rows.above_board = too_small_notice(needed, actual);
     } else {
-      if (std::string hint = board_hint(layout_, actual); !hint.empty()) notices.push_back(hint);
-      if (sources_.notices) {
-        for (std::string& line : sources_.notices()) notices.push_back(std::move(line));
-      }
+      if (sources_.notices) notices = sources_.notices();
+      rows = rows_below(layout_, notices, actual);
     }
-    notices_changed = notices != drawn_notices_;
-    if (notices_changed) drawn_notices_ = std::move(notices);
+    rows_changed = rows != drawn_rows_;
+    if (rows_changed) drawn_rows_ = std::move(rows);
+    if (drawn_rows_.hidden != told_hidden_) tell_hidden(drawn_rows_.hidden, notices.dialog);
   }
+  const std::vector<std::string>& board = drawn_rows_.board ? board_ : no_lines;
+  const int board_top =
+      (console ? screen_rows : 0) + static_cast<int>(drawn_rows_.above_board.size());
 
   const bool board_changed = board != drawn_board_;
-  if (!anew && !cells_changed && !board_changed && !notices_changed) return;
+  if (!anew && !cells_changed && !board_changed && !rows_changed) return;
   // A change of the layout below the console starts from a blank screen; otherwise only what
   // changed is written.
-  const bool every_cell = anew || board.size() != drawn_board_.size() || notices_changed;
-  if (every_cell || !writer_ready_ || !write_changes(console, board, actual)) {
+  const bool every_cell = anew || board.size() != drawn_board_.size() || rows_changed;
+  if (every_cell || !writer_ready_ || !write_changes(console, board, board_top, actual)) {
     // curses draws. After the writer it knows neither the terminal nor the cells: every cell,
     // on a terminal cleared first.
     const bool whole = every_cell || curses_behind_;
     if (whole) erase();
     if (curses_behind_) clearok(curscr, TRUE);
     curses_behind_ = false;
-    int row = 0;
-    if (console) {
-      draw_console(cells_, whole);
-      row = screen_rows;
-    }
+    if (console) draw_console(cells_, whole);
     attrset(A_NORMAL);
+    // The rows are wrapped to the terminal's width already, and there are as many as fit.
+    int row = console ? screen_rows : 0;
+    if (whole) {
+      for (const std::string& line : drawn_rows_.above_board) mvaddstr(row++, 0, line.c_str());
+    }
+    row = board_top;
     for (std::size_t line = 0; line < board.size(); ++line, ++row) {
       if (!whole && line < drawn_board_.size() && board[line] == drawn_board_[line]) continue;
       mvaddstr(row, 0, board[line].c_str());
     }
     if (whole) {
-      for (const std::string& line : drawn_notices_) {
-        if (row >= actual.rows) break;
-        mvaddnstr(row++, 0, line.c_str(), actual.columns);
-      }
+      for (const std::string& line : drawn_rows_.below_board) mvaddstr(row++, 0, line.c_str());
     }
     refresh();
   }
@@ -402,15 +444,50 @@ void CursesTerminal::follow_the_tick() {
 }
 
 bool CursesTerminal::write_changes(bool console, const std::vector<std::string>& board,
-                                   TerminalSize size) {
+                                   int board_top, TerminalSize size) {
   changes_.clear();
   if (console && !writer_.console_changes(drawn_cells_, cells_, size, changes_)) return false;
-  const int board_top = console ? screen_rows : 0;
   if (!writer_.line_changes(board_top, drawn_board_, board, size, changes_)) return false;
   // A terminal that is gone shows up in the key poll; nothing more to do here.
   write_to_terminal(STDOUT_FILENO, changes_);
   curses_behind_ = true;
   return true;
+}
+
+void CursesTerminal::tell_hidden(const std::vector<std::string>& hidden,
+                                 const std::string& dialog) {
+  const auto live_count = [&dialog](const std::vector<std::string>& lines) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&dialog](const std::string& line) { return line != dialog; });
+  };
+  // The bell once for each more live notice without a row, not on every change of its text.
+  const bool more_hidden = live_count(hidden) > live_count(told_hidden_);
+  if (!hidden.empty() || title_written_) write_title(hidden_title(layout_.title, hidden));
+  if (more_hidden) beep();
+  told_hidden_ = hidden;
+}
+
+// The terminal's own way to its title: a status line (tsl, fsl) where terminfo has one, else the
+// xterm title sequence where terminfo says the terminal takes it (XT); else none.
+void CursesTerminal::write_title(const std::string& text) {
+  const auto usable = [](const char* capability) {
+    return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+  };
+  std::string bytes;
+  const char* to_status = tigetstr("tsl");
+  const char* from_status = tigetstr("fsl");
+  if (tigetflag("hs") > 0 && usable(to_status) && usable(from_status)) {
+    bytes = std::string(tiparm(to_status, 0)) + text + from_status;
+  } else if (tigetflag("XT") > 0) {
+    // The title there before is kept on the terminal's title stack and put back at the end.
+    if (!title_written_) bytes = title_push;
+    bytes += "\033]2;" + text + "\a";
+    title_stacked_ = true;
+  } else {
+    return;
+  }
+  write_to_terminal(STDOUT_FILENO, bytes);
+  title_written_ = true;
 }
 
 void CursesTerminal::draw_console(const ScreenCells& cells, bool every_cell) {

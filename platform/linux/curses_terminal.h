@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "below_console.h"
 #include "cell_writer.h"
+#include "host_notices.h"
 #include "key_queue.h"
 #include "terminal.h"
 #include "text_screen.h"
@@ -27,6 +29,8 @@ struct CursesLayout {
   bool force_board = false;  // the board is required, not drawn only where rows are left
   int board_columns = 0;     // the size of the board's drawing; 0 rows: no board
   int board_rows = 0;
+  std::vector<std::string> legend;  // the key legend's entries, "space start/stop clock", ...
+  std::string title;  // the program's name, in front of the notices the terminal's title shows
 };
 
 struct CursesSources {
@@ -35,8 +39,9 @@ struct CursesSources {
   std::function<uint64_t()> screen_version;
   // Needed when the layout has a board: its drawing when it changed since the last call (true).
   std::function<bool(std::string&)> board_drawing_if_changed;
-  // Lines shown below everything, if there is room, and their version.
-  std::function<std::vector<std::string>()> notices;
+  // What is shown below the console where there are rows for it (the dialog that waits, the
+  // notes, the live notices), and its version.
+  std::function<NoticeLines()> notices;
   std::function<uint64_t()> notices_version;
   // The processor the tick ran on last (-1: none yet). The terminal thread moves there: waking a
   // thread on the waker's own processor takes no interrupt of another, and it finds what the
@@ -57,6 +62,13 @@ bool board_fits(const CursesLayout& layout, TerminalSize size);
 std::string board_hint(const CursesLayout& layout, TerminalSize size);
 // The notice shown instead of the screen on a terminal that is too small.
 std::vector<std::string> too_small_notice(TerminalSize needed, TerminalSize actual);
+// The rows below the console (or below nothing, without one) on a terminal of this size.
+BelowConsoleRows rows_below(const CursesLayout& layout, const NoticeLines& notices,
+                            TerminalSize size);
+// What the terminal's title says while the waiting dialog or a live notice finds no row: the
+// program's name, then each of them; control characters are left out. The name alone when none
+// is hidden.
+std::string hidden_title(const std::string& name, const std::vector<std::string>& hidden);
 
 class CursesTerminal final : public Terminal {
  public:
@@ -83,7 +95,12 @@ class CursesTerminal final : public Terminal {
   void draw_console(const ScreenCells& cells, bool every_cell);
   // Writes what changed in the console and the board straight to the terminal; false when
   // curses must draw it.
-  bool write_changes(bool console, const std::vector<std::string>& board, TerminalSize size);
+  bool write_changes(bool console, const std::vector<std::string>& board, int board_top,
+                     TerminalSize size);
+  // Tells the operator of the dialog and the live notices that found no row: in the terminal's
+  // title where it has one, and with the bell for a live notice newly hidden.
+  void tell_hidden(const std::vector<std::string>& hidden, const std::string& dialog);
+  void write_title(const std::string& text);
   void follow_the_tick();
 
   CursesLayout layout_;
@@ -111,7 +128,10 @@ class CursesTerminal final : public Terminal {
   std::vector<std::string> board_;  // the board's drawing as last handed over, line by line
   std::vector<std::string> drawn_board_;
   uint64_t drawn_notices_version_ = 0;
-  std::vector<std::string> drawn_notices_;
+  BelowConsoleRows drawn_rows_;            // what the rows below the console hold
+  std::vector<std::string> told_hidden_;  // what the title and the bell have told
+  bool title_written_ = false;
+  bool title_stacked_ = false;  // the title before was saved on the terminal's title stack
   bool drawn_too_small_ = false;
   bool drawn_once_ = false;
   CellWriter writer_;

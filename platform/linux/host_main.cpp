@@ -20,6 +20,7 @@
 #include "host_features.h"
 #include "host_notices.h"
 #include "host_snapshot.h"
+#include "key_legend.h"
 #include "raw_key_terminal.h"
 #include "terminal_type.h"
 #include "tick_notices.h"
@@ -135,6 +136,7 @@ class LinuxHost {
     }
     platform_.set_after_tick([this] { after_tick(); });
     platform_.set_on_end([this](int) { end(EndCause::operator_quit, 0); });
+    platform_.set_on_entry_dialog([this](const EntryDialogState& state) { show_dialog(state); });
     // The tick's pages are locked before it runs. The tick thread first: a signal that waited
     // through the start ends it for good, and no later call starts it again.
     const MemoryLock memory = lock_tick_memory();
@@ -169,13 +171,15 @@ class LinuxHost {
     layout.console = console;
     layout.force_board = options_.show_board;
     drawing_.measure(layout.board_columns, layout.board_rows);
+    if (console) layout.legend = key_legend_entries(info_.keys);
+    layout.title = info_.name;
     CursesSources sources;
     sources.copy_screen = [this](ScreenCells& cells) { platform_.copy_screen(cells); };
     sources.screen_version = [this] { return platform_.screen_version(); };
     sources.board_drawing_if_changed = [this](std::string& text) {
       return drawing_.draw_if_changed(text);
     };
-    sources.notices = [this] { return notices_.lines(); };
+    sources.notices = [this] { return notices_.shown(); };
     sources.notices_version = [this] { return notices_.version(); };
     sources.tick_processor = [this] { return platform_.tick_processor(); };
     auto terminal = std::make_unique<CursesTerminal>(layout, sources, keys_, lost);
@@ -183,6 +187,16 @@ class LinuxHost {
     drawn_by_ = terminal.get();
     notices_.set_listener([terminal = drawn_by_] { terminal->wake(); });
     return terminal;
+  }
+
+  // The entry dialog's line below the console, from the state the dialog reports. Called from the
+  // program's own code, which takes no exception: without the memory for the line, none is shown.
+  void show_dialog(const EntryDialogState& state) noexcept {
+    try {
+      notices_.set_dialog(entry_dialog_line(state, info_.keys));
+    } catch (...) {
+      notices_.set_dialog({});
+    }
   }
 
   // Without real-time priority or locked memory a loaded machine can hold the tick up: the

@@ -74,11 +74,20 @@ void HostNotices::run_watch() {
   }
 }
 
-std::vector<std::string> HostNotices::lines() const {
+void HostNotices::set_dialog(std::string_view line) {
+  {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (dialog_ == line) return;
+    dialog_ = line;
+  }
+  changed();
+}
+
+NoticeLines HostNotices::shown() const {
   const std::lock_guard<std::mutex> guard(mutex_);
-  std::vector<std::string> lines = notes_;
-  for (const Live& live : live_) lines.push_back(live.text);
-  return lines;
+  NoticeLines shown{dialog_, notes_, {}};
+  for (const Live& live : live_) shown.live.push_back(live.text);
+  return shown;
 }
 
 void HostNotices::set_listener(std::function<void()> listener) {

@@ -1,8 +1,9 @@
 #pragma once
 // What the host tells the operator outside the 80 x 25 console: notes written while the program
 // starts (they stay on view below the console), live notices that a host feature raises while a
-// condition lasts (saves failing, a feed down, a port failing) and clears when it is over, and
-// lines that must still be read after the program has ended and the screen is gone.
+// condition lasts (saves failing, a feed down, a port failing) and clears when it is over, the
+// line of an entry dialog while it waits for digits, and lines that must still be read after the
+// program has ended and the screen is gone.
 //
 // Every call is safe from any thread except the tick, which must never wait for this lock.
 
@@ -18,6 +19,14 @@
 #include <vector>
 
 namespace sb {
+
+// What is on view, as one copy.
+struct NoticeLines {
+  std::string dialog;              // the line of the entry dialog that waits; empty: none
+  std::vector<std::string> notes;  // in the order they were written
+  std::vector<std::string> live;   // in the order they were first raised
+  friend bool operator==(const NoticeLines&, const NoticeLines&) = default;
+};
 
 class HostNotices {
  public:
@@ -46,8 +55,10 @@ class HostNotices {
   void stop_watching();
   static constexpr std::chrono::milliseconds watch_period{200};
 
-  // Notes first, then the live notices in the order they were first raised.
-  std::vector<std::string> lines() const;
+  // The line of the entry dialog while it waits; empty once it has closed.
+  void set_dialog(std::string_view line);
+
+  NoticeLines shown() const;
   // One more on every change, so that a reader redraws only when something changed.
   uint64_t version() const { return version_.load(std::memory_order_acquire); }
   // Called after every change, on the thread that made it, so that a reader need not ask; it
@@ -74,6 +85,7 @@ class HostNotices {
   mutable std::mutex mutex_;
   std::vector<std::string> notes_;
   std::vector<Live> live_;
+  std::string dialog_;
   std::vector<std::string> exit_report_;
   std::function<void()> listener_;
   std::atomic<uint64_t> version_{0};

@@ -60,6 +60,10 @@ class LinuxPlatform final : public Platform {
 
   void end_program(int exit_code) override;
 
+  void entry_dialog_changed(const EntryDialogState& state) override {
+    if (on_entry_dialog_) on_entry_dialog_(state);
+  }
+
   // --- Host side ---
 
   // Runs inside every tick of an installed handler, under the tick lock, after the handler and
@@ -71,6 +75,10 @@ class LinuxPlatform final : public Platform {
   int tick_processor() const { return tick_processor_.load(std::memory_order_relaxed); }
   // Called by end_program with the program's exit code.
   void set_on_end(std::function<void(int)> on_end) { on_end_ = std::move(on_end); }
+  // Called on each change of the entry dialog's state, in the main context; it must not throw.
+  void set_on_entry_dialog(std::function<void(const EntryDialogState&)> on_entry_dialog) {
+    on_entry_dialog_ = std::move(on_entry_dialog);
+  }
 
   void start_tick();
   // Removes the handler and ends the tick thread: once it returns no tick runs again.
@@ -120,6 +128,7 @@ class LinuxPlatform final : public Platform {
   TickHandler handler_;  // under tick_mutex_
   std::function<void()> after_tick_;
   std::function<void(int)> on_end_;
+  std::function<void(const EntryDialogState&)> on_entry_dialog_;
   TickSource tick_;
 };
 

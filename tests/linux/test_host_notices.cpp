@@ -9,20 +9,22 @@
 namespace sb {
 namespace {
 
-TEST(HostNotices, LiveNoticesFollowNotesInTheOrderFirstRaisedAndAreReplacedOrClearedBySource) {
+using Lines = std::vector<std::string>;
+
+TEST(HostNotices, LiveNoticesKeepTheOrderFirstRaisedAndAreReplacedOrClearedBySource) {
   HostNotices notices;
   notices.note("web view: http://127.0.0.1:8080/");
   notices.set("resume", "match file: save failed");
   notices.set("feed", "feed: broker unreachable");
   notices.set("resume", "match file: save failed again");
-  EXPECT_EQ(notices.lines(), (std::vector<std::string>{"web view: http://127.0.0.1:8080/",
-                                                       "match file: save failed again",
-                                                       "feed: broker unreachable"}));
+  EXPECT_EQ(notices.shown(), (NoticeLines{"",
+                                          {"web view: http://127.0.0.1:8080/"},
+                                          {"match file: save failed again",
+                                           "feed: broker unreachable"}}));
   EXPECT_EQ(notices.live("resume"), "match file: save failed again");
 
   notices.clear("resume");
-  EXPECT_EQ(notices.lines(), (std::vector<std::string>{"web view: http://127.0.0.1:8080/",
-                                                       "feed: broker unreachable"}));
+  EXPECT_EQ(notices.shown().live, Lines{"feed: broker unreachable"});
   EXPECT_EQ(notices.live("resume"), "");
 }
 
@@ -38,12 +40,24 @@ TEST(HostNotices, TheVersionMovesOnlyWhenWhatIsShownChanges) {
   EXPECT_EQ(notices.version(), raised);
   notices.set("port", "port: 4 writes failed");
   EXPECT_GT(notices.version(), raised);
+
+  // The dialog's line: a change moves it, the same line again does not.
+  const uint64_t before_dialog = notices.version();
+  notices.set_dialog("Entering the minutes: __");
+  const uint64_t opened = notices.version();
+  EXPECT_GT(opened, before_dialog);
+  notices.set_dialog("Entering the minutes: __");
+  EXPECT_EQ(notices.version(), opened);
+  EXPECT_EQ(notices.shown().dialog, "Entering the minutes: __");
+  notices.set_dialog({});
+  EXPECT_GT(notices.version(), opened);
+  EXPECT_EQ(notices.shown().dialog, "");
 }
 
 TEST(HostNotices, TheExitReportIsKeptApartFromWhatIsOnView) {
   HostNotices notices;
   notices.report_at_exit("2 saves of the match file failed");
-  EXPECT_TRUE(notices.lines().empty());
+  EXPECT_EQ(notices.shown(), NoticeLines{});
   EXPECT_EQ(notices.exit_report(), std::vector<std::string>{"2 saves of the match file failed"});
 }
 

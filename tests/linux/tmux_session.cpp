@@ -136,6 +136,12 @@ std::string Session::pane_tty() const {
   return tty;
 }
 
+std::string Session::pane_title() const {
+  std::string title = tmux("display-message -p -t main '#{pane_title}'");
+  while (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
 void Session::kill_pane() { tmux("kill-pane -t main"); }
 
 void Session::resize(int columns, int rows) {

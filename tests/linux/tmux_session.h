@@ -38,6 +38,8 @@ class Session {
   pid_t server_pid() const;
   // The terminal device of the pane, as the program in it sees it.
   std::string pane_tty() const;
+  // The pane's title, as the program in it last set it.
+  std::string pane_title() const;
   void kill_pane();
   void resize(int columns, int rows);
 
