@@ -136,8 +136,7 @@ BelowConsoleRows rows_below(const CursesLayout& layout, const NoticeLines& notic
   items.live = notices.live;
   items.notes = notices.notes;
   items.legend_entries = layout.legend;
-  return lay_out_below_console(items, size.rows - (layout.console ? screen_rows : 0),
-                               size.columns);
+  return lay_out_below_console(items, size.rows - (layout.console ? screen_rows : 0), size.columns);
 }
 
 std::string hidden_title(const std::string& name, const std::vector<std::string>& hidden) {

@@ -128,7 +128,7 @@ class CursesTerminal final : public Terminal {
   std::vector<std::string> board_;  // the board's drawing as last handed over, line by line
   std::vector<std::string> drawn_board_;
   uint64_t drawn_notices_version_ = 0;
-  BelowConsoleRows drawn_rows_;            // what the rows below the console hold
+  BelowConsoleRows drawn_rows_;           // what the rows below the console hold
   std::vector<std::string> told_hidden_;  // what the title and the bell have told
   bool title_written_ = false;
   bool title_stacked_ = false;  // the title before was saved on the terminal's title stack

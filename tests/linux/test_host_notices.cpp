@@ -17,10 +17,10 @@ TEST(HostNotices, LiveNoticesKeepTheOrderFirstRaisedAndAreReplacedOrClearedBySou
   notices.set("resume", "match file: save failed");
   notices.set("feed", "feed: broker unreachable");
   notices.set("resume", "match file: save failed again");
-  EXPECT_EQ(notices.shown(), (NoticeLines{"",
-                                          {"web view: http://127.0.0.1:8080/"},
-                                          {"match file: save failed again",
-                                           "feed: broker unreachable"}}));
+  EXPECT_EQ(notices.shown(),
+            (NoticeLines{"",
+                         {"web view: http://127.0.0.1:8080/"},
+                         {"match file: save failed again", "feed: broker unreachable"}}));
   EXPECT_EQ(notices.live("resume"), "match file: save failed again");
 
   notices.clear("resume");

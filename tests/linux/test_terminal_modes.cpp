@@ -102,14 +102,18 @@ TEST_P(BoardHints, TellTheSizeThatShowsTheBoardWhereThereIsRoomToSaySo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, BoardHints,
-    testing::Values(
-        Hint{shape(true, false, 48, 4), {80, 26}, "The board is drawn here in a terminal of 80 x 29."},
-        Hint{shape(true, false, 48, 4), {100, 28}, "The board is drawn here in a terminal of 80 x 29."},
-        Hint{shape(true, false, 48, 4), {80, 25}, ""},   // no row to say it in
-        Hint{shape(true, false, 48, 4), {80, 29}, ""},   // the board is drawn
-        Hint{shape(true, true, 48, 4), {80, 27}, ""},    // forced: the size notice says it
-        Hint{shape(false, true, 44, 4), {80, 27}, ""},   // no console
-        Hint{shape(true, false, 0, 0), {80, 27}, ""}));  // no board
+    testing::Values(Hint{shape(true, false, 48, 4),
+                         {80, 26},
+                         "The board is drawn here in a terminal of 80 x 29."},
+                    Hint{shape(true, false, 48, 4),
+                         {100, 28},
+                         "The board is drawn here in a terminal of 80 x 29."},
+                    Hint{shape(true, false, 48, 4), {80, 25}, ""},  // no row to say it in
+                    Hint{shape(true, false, 48, 4), {80, 29}, ""},  // the board is drawn
+                    Hint{
+                        shape(true, true, 48, 4), {80, 27}, ""},  // forced: the size notice says it
+                    Hint{shape(false, true, 44, 4), {80, 27}, ""},   // no console
+                    Hint{shape(true, false, 0, 0), {80, 27}, ""}));  // no board
 
 TEST(TooSmallNotice, SaysBothSizes) {
   std::string text;
@@ -118,7 +122,8 @@ TEST(TooSmallNotice, SaysBothSizes) {
   EXPECT_NE(text.find("80 x 25"), std::string::npos) << text;
 }
 
-const std::string failure = "port ppdev:/dev/parport0: 12 accesses failed (the last: No such device)";
+const std::string failure =
+    "port ppdev:/dev/parport0: 12 accesses failed (the last: No such device)";
 const std::string dialog = "Entering the minutes (00 to 30, key p): __ type the first digit";
 
 struct RowsCase {
@@ -151,16 +156,17 @@ TEST_P(RowsBelow, TakeTheRowsUnderTheConsoleOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, RowsBelow,
     testing::Values(
-        RowsCase{"console_at_80x25", shape(true, false, 55, 8), {80, 25}, false,
-                 {dialog, failure}},
+        RowsCase{"console_at_80x25", shape(true, false, 55, 8), {80, 25}, false, {dialog, failure}},
         RowsCase{"console_at_80x27", shape(true, false, 55, 8), {80, 27}, false, {}},
         RowsCase{"console_at_80x34", shape(true, false, 55, 8), {80, 34}, true, {failure}},
         RowsCase{"console_at_80x35", shape(true, false, 55, 8), {80, 35}, true, {}},
-        RowsCase{"board_required_at_80x33", shape(true, true, 55, 8), {80, 33}, true,
-                 {dialog, failure}},
-        RowsCase{"board_wider_than_the_terminal", shape(true, false, 120, 8), {80, 40}, false,
-                 {}},
-        RowsCase{"no_console_the_board_always", shape(false, true, 44, 8), {44, 9}, true,
+        RowsCase{
+            "board_required_at_80x33", shape(true, true, 55, 8), {80, 33}, true, {dialog, failure}},
+        RowsCase{"board_wider_than_the_terminal", shape(true, false, 120, 8), {80, 40}, false, {}},
+        RowsCase{"no_console_the_board_always",
+                 shape(false, true, 44, 8),
+                 {44, 9},
+                 true,
                  {dialog, failure}}),
     [](const testing::TestParamInfo<RowsCase>& param) { return std::string(param.param.what); });
 
@@ -170,8 +176,9 @@ TEST(HiddenTitle, NamesTheProgramAndWhatHasNoRowWithoutControlCharacters) {
             "countup-console: " + dialog + " | " + failure);
   // ESC, BEL and the C1 string terminator (U+009C) could end the title early or start a sequence
   // of the terminal's own; other characters stay.
-  EXPECT_EQ(hidden_title("countup-console",
-                         {"match file /tmp/a\x1b]2;x\x07" "b: cannot write", "Kecskem\u00e9ti\u009c"}),
+  EXPECT_EQ(hidden_title("countup-console", {"match file /tmp/a\x1b]2;x\x07"
+                                             "b: cannot write",
+                                             "Kecskem\u00e9ti\u009c"}),
             "countup-console: match file /tmp/a]2;xb: cannot write | Kecskem\u00e9ti");
 }
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "key_legend.h"
-#include "programs/catalogue.h"
 #include "program_runs.h"
+#include "programs/catalogue.h"
 
 namespace sb::tmux {
 namespace {
@@ -81,7 +81,8 @@ TEST(OperatorAids, TheLegendListsEveryKeyAndTheDialogThatWaitsShowsTheDigitTyped
       screen))
       << testing::PrintToString(screen);
   for (const std::string& entry : legend) {
-    EXPECT_TRUE(any_row_holds(rows_below(screen), entry)) << entry << testing::PrintToString(screen);
+    EXPECT_TRUE(any_row_holds(rows_below(screen), entry))
+        << entry << testing::PrintToString(screen);
   }
   for (const std::string& row : screen) EXPECT_LE(code_points(row), 80) << row;
 
@@ -133,8 +134,8 @@ TEST(OperatorAids, ANoteLongerThanTheTerminalIsWrappedWhole) {
   Session session(80, 45);
   const std::string address = "127.0.0.1:" + std::to_string(free_port());
   ProgramRun run(session, "countup-console", {"--speaker none --web " + address, false, ""});
-  const std::string note = "web view: http://" + address +
-                           "/ (read-only; ?transparent=1 for a transparent background)";
+  const std::string note =
+      "web view: http://" + address + "/ (read-only; ?transparent=1 for a transparent background)";
   ASSERT_GT(note.size(), 80u);
   Screen screen;
   ASSERT_TRUE(session.wait_for(
@@ -164,8 +165,8 @@ TEST_P(FailureAtTheConsolesSize, ReachesTheTitleAndTheConsoleStaysAsItIs) {
   ProgramRun run(session, "countup-console", options);
   const std::string notice = "countup-console: port ppdev:/dev/sb-fake-parport: ";
   Screen screen;
-  ASSERT_TRUE(session.wait_for([](const Screen& s) { return console_drawn(s, countup_banner); },
-                               screen))
+  ASSERT_TRUE(
+      session.wait_for([](const Screen& s) { return console_drawn(s, countup_banner); }, screen))
       << testing::PrintToString(screen);
   std::string title;
   for (int tries = 0; tries < 50; ++tries) {
