@@ -15,8 +15,8 @@ struct EditionLines {
   uint8_t aux;
 };
 
-const EditionLines countdown{"countdown-console", &countdown_lines, 8};
-const EditionLines countup{"countup-console", &countup_lines, 8};
+const EditionLines countdown_plain{"countdown-console", &countdown_lines, 8};
+const EditionLines countup_plain{"countup-console", &countup_lines, 8};
 const EditionLines horn_on{"countup-horn-console, horn line 8", &countup_horn_lines, 8};
 const EditionLines horn_off{"countup-horn-console, horn line 0", &countup_horn_lines, 0};
 const EditionLines countup_11{"countup-11-console", &countup_11_lines, 0};
@@ -43,18 +43,18 @@ struct ByteCase {
 };
 
 const ByteCase byte_cases[] = {
-    {&countdown, &latch_low_change, latch_weight, 0x08},
-    {&countdown, &latch_high_change, 0, 0x0A},
-    {&countdown, &clock_high_change, 0, 0x0C},
-    {&countdown, &clock_low_change, 0, 0x08},
-    {&countup, &latch_low_change, latch_weight, 0x08},
-    {&countup, &latch_high_change, 0, 0x0A},
-    {&countup, &clock_high_change, 0, 0x0C},
-    {&countup, &clock_low_change, 0, 0x08},
-    {&countup, &clock_high_change, latch_weight, 0x0E},
-    {&countup, &clock_low_change, latch_weight, 0x0A},
-    {&countup, &load_high_change, latch_weight, 0x1A},
-    {&countup, &load_low_change, latch_weight, 0x0A},
+    {&countdown_plain, &latch_low_change, latch_weight, 0x08},
+    {&countdown_plain, &latch_high_change, 0, 0x0A},
+    {&countdown_plain, &clock_high_change, 0, 0x0C},
+    {&countdown_plain, &clock_low_change, 0, 0x08},
+    {&countup_plain, &latch_low_change, latch_weight, 0x08},
+    {&countup_plain, &latch_high_change, 0, 0x0A},
+    {&countup_plain, &clock_high_change, 0, 0x0C},
+    {&countup_plain, &clock_low_change, 0, 0x08},
+    {&countup_plain, &clock_high_change, latch_weight, 0x0E},
+    {&countup_plain, &clock_low_change, latch_weight, 0x0A},
+    {&countup_plain, &load_high_change, latch_weight, 0x1A},
+    {&countup_plain, &load_low_change, latch_weight, 0x0A},
     {&horn_on, &latch_low_change, latch_weight, 0x08},
     {&horn_on, &latch_high_change, 0, 0x0A},
     {&horn_on, &clock_high_change, 0, 0x0C},

@@ -2,6 +2,7 @@
 
 #include "console/key_dispatch.h"
 #include "countup/countup_edition.h"
+#include "editions.h"
 
 namespace sb {
 namespace {
@@ -30,9 +31,7 @@ TEST_P(EditionBindings, BindTheEditionsKeys) {
   EXPECT_EQ(bound, c.expected) << c.edition->name << " byte " << int(c.byte);
 }
 
-const CountupEdition* const plain = &countup_console_edition;
-const CountupEdition* const horn = &countup_horn_console_edition;
-const CountupEdition* const eleven = &countup_11_console_edition;
+using namespace countup_editions;
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, EditionBindings,

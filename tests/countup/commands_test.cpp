@@ -7,6 +7,7 @@
 #include "countup/countup_edition.h"
 #include "countup/countup_inputs.h"
 #include "countup/countup_program.h"
+#include "editions.h"
 #include "record_compare.h"
 #include "recording_platform.h"
 #include "sound_lines.h"
@@ -53,9 +54,7 @@ TEST_P(KeyboardCommand, TestsStoresAndBeeps) {
   EXPECT_EQ(platform.lock_depth, 0);
 }
 
-const CountupEdition* const plain = &countup_console_edition;
-const CountupEdition* const horn = &countup_horn_console_edition;
-const CountupEdition* const eleven = &countup_11_console_edition;
+using namespace countup_editions;
 
 void nothing(CountupState&) {}
 

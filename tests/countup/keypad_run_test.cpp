@@ -7,6 +7,7 @@
 
 #include "segments.h"
 #include "sim_run.h"
+#include "started_run.h"
 
 namespace sb {
 namespace {
@@ -14,8 +15,6 @@ namespace {
 using testing::point;
 using testing::SimRun;
 using Bytes = std::vector<uint8_t>;
-
-const std::string start = "date 1999 3 7 0\ntime 09:05:07.03\nkey a\n";
 
 std::string keypad_ticks(const std::vector<int>& scans) {
   std::string script;
@@ -36,7 +35,7 @@ class KeypadPresses : public ::testing::TestWithParam<KeypadRunCase> {};
 TEST_P(KeypadPresses, OneEventPerPressOnBothKeypadEditions) {
   const KeypadRunCase& c = GetParam();
   for (const char* program : {"countup-console", "countup-horn-console"}) {
-    SimRun run(program, start + keypad_ticks(c.scans));
+    SimRun run(program, started_run + keypad_ticks(c.scans));
     run.expect_clean();
     EXPECT_EQ(run.field("home_score"), c.home_score) << program;
     EXPECT_EQ(run.field("home_fouls"), c.home_fouls) << program;
@@ -79,7 +78,7 @@ class KeypadStart : public ::testing::TestWithParam<ShowsCase> {};
 TEST_P(KeypadStart, ShowsInTheFrameOfItsEdition) {
   const ShowsCase& c = GetParam();
   SimRun run(c.program,
-             start + "keypad 255\ntick\nkeypad 253\ntick\ndump board\ntick\ndump board\n");
+             started_run + "keypad 255\ntick\nkeypad 253\ntick\ndump board\ntick\ndump board\n");
   run.expect_clean();
   const auto dumps = run.board_dumps();
   ASSERT_EQ(dumps.size(), 2u);
@@ -110,7 +109,7 @@ class KeypadStartBeeps : public ::testing::TestWithParam<KeypadBeepCase> {};
 // beep first; the tick lasts as long as they do.
 TEST_P(KeypadStartBeeps, SoundInsideTheTick) {
   const KeypadBeepCase& c = GetParam();
-  SimRun run(c.program, start + c.before + "keypad 255\ntick\nkeypad 253\ntick\n");
+  SimRun run(c.program, started_run + c.before + "keypad 255\ntick\nkeypad 253\ntick\n");
   run.expect_clean();
   std::vector<std::string> sounds;
   for (const std::string& line : run.tick_lines(2)) {
@@ -154,7 +153,7 @@ class TickBytes : public ::testing::TestWithParam<TickBytesCase> {};
 
 TEST_P(TickBytes, FrameAndKeypadScanInTheEditionsOrder) {
   const TickBytesCase& c = GetParam();
-  SimRun run(c.program, start + "tick\ntick\n");
+  SimRun run(c.program, started_run + "tick\ntick\n");
   run.expect_clean();
   const auto lines = run.tick_lines(2);
   const Bytes writes = testing::data_bytes(lines);
@@ -182,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Editions, TickBytes,
                          testing::ByProgram());
 
 TEST(ElevenPositions, EndFrameRelatchesLow) {
-  SimRun run("countup-11-console", start + "tick\ntick\n");
+  SimRun run("countup-11-console", started_run + "tick\ntick\n");
   const Bytes writes = testing::data_bytes(run.tick_lines(2));
   ASSERT_GE(writes.size(), 3u);
   EXPECT_EQ(writes.front(), 0x01) << "begin_frame with the data bit of the last frame";
@@ -191,7 +190,7 @@ TEST(ElevenPositions, EndFrameRelatchesLow) {
 }
 
 TEST(HornLine, OnTheAuxiliaryBitAndTheControlPortAtExit) {
-  SimRun run("countup-horn-console", start + "tick\nkey enter\ntick\ntick\nkey x\n");
+  SimRun run("countup-horn-console", started_run + "tick\nkey enter\ntick\ntick\nkey x\n");
   run.expect_clean();
   // The tick after Enter: begin_frame and the scan carry the old line value, and so does the
   // horn slot; from the second slot on the line is high.
@@ -239,7 +238,7 @@ class ScanBitsOnTheChain : public ::testing::TestWithParam<ExtraBitsCase> {};
 // next frame pushes them one position beyond its own slots, where a longer chain shows them.
 TEST_P(ScanBitsOnTheChain, LandOnePositionBeyondTheFrame) {
   const ExtraBitsCase& c = GetParam();
-  SimRun run(c.program, start + "key " + c.guest_foul_keys + "\ntick\ntick\n");
+  SimRun run(c.program, started_run + "key " + c.guest_foul_keys + "\ntick\ntick\n");
   run.expect_clean();
   VirtualBoard longer_chain(VirtualBoardConfig{13, false});
   for (uint8_t byte : testing::data_bytes(run.trace_lines)) longer_chain.write_data_port(byte);

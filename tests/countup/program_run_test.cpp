@@ -9,6 +9,7 @@
 #include "segments.h"
 #include "sim_run.h"
 #include "sound_lines.h"
+#include "started_run.h"
 
 namespace sb {
 namespace {
@@ -20,10 +21,8 @@ using testing::screen_text;
 using testing::SimRun;
 using Lines = std::vector<std::string>;
 
-const std::string start = "date 1999 3 7 0\ntime 09:05:07.03\nkey a\n";
-
 TEST(RoadOfOneKeyPress, F1WithTheHomePointsAt7) {
-  SimRun run("countup-console", start + "key F1 F1 F1 F1 F1 F1 F1\ntick\nkey F1\ntick\n");
+  SimRun run("countup-console", started_run + "key F1 F1 F1 F1 F1 F1 F1\ntick\nkey F1\ntick\n");
   run.expect_clean();
   EXPECT_EQ(run.field("home_score"), 8);
   EXPECT_EQ(run.board().displayed(7), blank) << "home tens";
@@ -43,7 +42,7 @@ class StartScreen : public ::testing::TestWithParam<StartScreenCase> {};
 
 TEST_P(StartScreen, MaskBannerDateTimeAndColours) {
   const StartScreenCase& c = GetParam();
-  SimRun run(c.program, start + "tick\n");
+  SimRun run(c.program, started_run + "tick\n");
   run.expect_clean();
   const TextScreen& screen = run.screen();
   const std::string banner = std::string(" KVARDEL , PC V") + c.version;
@@ -64,7 +63,7 @@ TEST_P(StartScreen, MaskBannerDateTimeAndColours) {
   EXPECT_EQ(screen_text(screen, 58, 22, 16), std::string(16, ' '));
   EXPECT_EQ(screen.scroll_count(), 0u);
 
-  SimRun later(c.program, start + "key space\ntick 23:59:59.99\nkey k\ntick\n");
+  SimRun later(c.program, started_run + "key space\ntick 23:59:59.99\nkey k\ntick\n");
   later.expect_clean();
   EXPECT_EQ(screen_text(later.screen(), 68, 1, 13), " 23:59;59/99 ");
   EXPECT_EQ(later.screen().cell(19, 5).attribute, 0x02) << "running: green blocks";
@@ -94,7 +93,7 @@ class CountupPanel : public ::testing::TestWithParam<PanelCase> {};
 // Each field of the record at its place in the panel, as the next tick writes it.
 TEST_P(CountupPanel, MirrorsTheRecordOnTheNextTick) {
   const PanelCase& c = GetParam();
-  SimRun run(c.program, start + "key " + c.keys + "\ntick\n");
+  SimRun run(c.program, started_run + "key " + c.keys + "\ntick\n");
   run.expect_clean();
   EXPECT_EQ(screen_text(run.screen(), c.column, c.row, static_cast<int>(c.text.size())), c.text);
 }
@@ -125,7 +124,7 @@ void PrintTo(const FirstStartCase& row, std::ostream* out) { *out << row.program
 class FirstStart : public ::testing::TestWithParam<FirstStartCase> {};
 
 TEST_P(FirstStart, ShowsOneSecondAfterTheFirstRunningTick) {
-  SimRun run(GetParam().program, start + "tick\nkey space\ntick\n");
+  SimRun run(GetParam().program, started_run + "tick\nkey space\ntick\n");
   run.expect_clean();
   EXPECT_EQ(screen_text(run.screen(), 36, 5, 11), "\xBA  0 :  1 \xBA");
   EXPECT_EQ(run.board().displayed(GetParam().seconds_units_position), digit(1));
@@ -153,7 +152,7 @@ class Accumulator : public ::testing::TestWithParam<CarryCase> {};
 // still count towards the next second.
 TEST_P(Accumulator, CarriesAcrossStopsTimeEntriesAndNextPeriod) {
   const CarryCase& c = GetParam();
-  SimRun run("countup-console", start +
+  SimRun run("countup-console", started_run +
                                     "tick\nkey space\ntick\nticks 3 10\nkey space\nticks 2 10\n"
                                     "key p 0 0\nkey m 0 0\nkey f\nkey space\nticks " +
                                     std::to_string(c.running_ticks) + " 10\n");
@@ -169,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Restart, Accumulator,
 
 TEST(HornCount, WaitsWhileTheBoardShowsTheTimeOfDay) {
   SimRun run("countup-console",
-             start + "key enter\nkey i\ntick\ntick\ndump board\nkey i\ntick\ndump board\n");
+             started_run + "key enter\nkey i\ntick\ntick\ndump board\nkey i\ntick\ndump board\n");
   run.expect_clean();
   const auto dumps = run.board_dumps();
   ASSERT_EQ(dumps.size(), 2u);
@@ -193,7 +192,7 @@ class ClockInTheTimeOfDay : public ::testing::TestWithParam<UnseenClockCase> {};
 // the horn count waits there and is counted down only once the match display is back.
 TEST_P(ClockInTheTimeOfDay, RunsUnseenAndItsHornWaitsForTheMatchDisplay) {
   const UnseenClockCase& c = GetParam();
-  SimRun run(c.program, start + "key p " + c.minutes_keys +
+  SimRun run(c.program, started_run + "key p " + c.minutes_keys +
                             "\nkey m 5 8\nkey i\nkey space\ntick\ndump board\nticks 25 5\n"
                             "dump board\nkey i\ntick\ndump board\n");
   run.expect_clean();
@@ -216,8 +215,9 @@ INSTANTIATE_TEST_SUITE_P(Editions, ClockInTheTimeOfDay,
 
 TEST(HornCount, TheDisabledHornStillRunsItsCountWithTheLine) {
   // 19:59 running with the horn disabled: the first running tick reaches the limit.
-  SimRun run("countup-horn-console",
-             start + "key k\nkey p 1 9\nkey m 5 9\nkey space\ntick\ndump board\nticks 39 5\n");
+  SimRun run(
+      "countup-horn-console",
+      started_run + "key k\nkey p 1 9\nkey m 5 9\nkey space\ntick\ndump board\nticks 39 5\n");
   run.expect_clean();
   EXPECT_EQ(run.field("running"), 0);
   EXPECT_EQ(run.field("minutes"), 20);
@@ -246,7 +246,7 @@ class TimeOfDayBoard : public ::testing::TestWithParam<TimeOfDayCase> {};
 // end and the clock digits land on the positions of the match clock.
 TEST_P(TimeOfDayBoard, ShowsTheClockDigitsOnThePositionsOfTheMatchClock) {
   const TimeOfDayCase& c = GetParam();
-  SimRun run(c.program, start + "key i\ntick " + c.time + "\ndump board\n");
+  SimRun run(c.program, started_run + "key i\ntick " + c.time + "\ndump board\n");
   run.expect_clean();
   ASSERT_EQ(run.board_dumps().size(), 1u);
   EXPECT_EQ(run.board_dumps()[0], c.board);
@@ -278,12 +278,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // "x" inside a dialog is dropped; the program goes on until an "x" reaches the key loop.
 TEST(Dialogs, XInsideADialogDoesNotEndTheProgram) {
-  SimRun run("countup-console", start + "key p x 2 x 5\ntick\nkey m 6 x 4 2\ntick\n");
+  SimRun run("countup-console", started_run + "key p x 2 x 5\ntick\nkey m 6 x 4 2\ntick\n");
   run.expect_clean();
   EXPECT_EQ(run.field("minutes"), 25);
   EXPECT_EQ(run.field("seconds"), 42);
   for (const std::string& line : run.trace_lines) EXPECT_NE(line, "exit 0");
-  SimRun ended("countup-console", start + "key p x 2 x 5\nkey x\n");
+  SimRun ended("countup-console", started_run + "key p x 2 x 5\nkey x\n");
   ended.expect_clean();
   EXPECT_EQ(ended.trace_lines.back(), "exit 0");
 }
@@ -305,7 +305,7 @@ class CommandBeeps : public ::testing::TestWithParam<CountupBeepCase> {};
 
 TEST_P(CommandBeeps, AsSpeakerLinesInTheTrace) {
   const CountupBeepCase& c = GetParam();
-  SimRun run(c.program, start + c.keys + "tick\n");
+  SimRun run(c.program, started_run + c.keys + "tick\n");
   run.expect_clean();
   EXPECT_EQ(run.sounds(), c.sounds);
 }
@@ -350,8 +350,8 @@ class KeysWithoutEffect : public ::testing::TestWithParam<NoEffectCase> {};
 TEST_P(KeysWithoutEffect, LeaveTraceAndRecordAsTheyWere) {
   const NoEffectCase& c = GetParam();
   const std::string after = "tick\nkey space\ntick\ndump board\ndump state\n";
-  SimRun with(c.program, start + "key " + c.keys + "\n" + after);
-  SimRun without(c.program, start + after);
+  SimRun with(c.program, started_run + "key " + c.keys + "\n" + after);
+  SimRun without(c.program, started_run + after);
   with.expect_clean();
   EXPECT_EQ(with.trace_lines, without.trace_lines);
 }

@@ -20,11 +20,7 @@ namespace {
 using ::testing::HasSubstr;
 using testing::ScratchDirectory;
 
-std::string contents(const std::filesystem::path& file) {
-  std::ostringstream text;
-  text << std::ifstream(file, std::ios::binary).rdbuf();
-  return text.str();
-}
+using testing::file_contents;
 
 TEST(FileOps, AtomicWriteReplacesTheWholeFileAndLeavesNoTemporary) {
   ScratchDirectory dir;
@@ -68,8 +64,8 @@ TEST(FileOps, AtomicWriteNeverWritesThroughWhatIsFoundAtTheTemporarysName) {
     std::ofstream(dir / "victim") << "not to be touched\n";
     c.plant(dir);
     ASSERT_EQ(write_file_atomically(dir / "m", dir / "m.tmp", "the record\n"), "");
-    EXPECT_EQ(contents(dir / "m"), "the record\n");
-    EXPECT_EQ(contents(dir / "victim"), "not to be touched\n");
+    EXPECT_EQ(file_contents(dir / "m"), "the record\n");
+    EXPECT_EQ(file_contents(dir / "victim"), "not to be touched\n");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "m.tmp")));
     EXPECT_FALSE(std::filesystem::exists(dir / "nothing-here"));
   }
@@ -82,7 +78,7 @@ TEST(FileOps, ADirectoryAtTheTemporarysNameFailsTheSaveAndKeepsTheFile) {
   const std::string error = write_file_atomically(dir / "m", dir / "m.tmp", "newer record\n");
   EXPECT_THAT(error, HasSubstr("m.tmp"));
   EXPECT_THAT(error, HasSubstr("Is a directory"));
-  EXPECT_EQ(contents(dir / "m"), "good record\n");
+  EXPECT_EQ(file_contents(dir / "m"), "good record\n");
 }
 
 struct ReadCase {

@@ -35,11 +35,7 @@ void publish(SnapshotChannel& channel, const Values& values) {
   channel.publish(snapshot);
 }
 
-std::optional<SavedMatch> saved(const std::filesystem::path& file) {
-  const ReadResult read = read_text_file(file, match_file_size_limit);
-  if (!read.text.has_value()) return std::nullopt;
-  return decode_match_file(*read.text).match;
-}
+using testing::saved_match;
 
 SavedMatch expected(const Values& values, bool ended) {
   SavedMatch match{fake_program, ended, {}};
@@ -52,7 +48,7 @@ SavedMatch expected(const Values& values, bool ended) {
 bool file_comes_to_hold(const std::filesystem::path& file, const SavedMatch& match) {
   const auto give_up = std::chrono::steady_clock::now() + patience;
   while (std::chrono::steady_clock::now() < give_up) {
-    if (saved(file) == match) return true;
+    if (saved_match(file) == match) return true;
     std::this_thread::sleep_for(2ms);
   }
   return false;
@@ -118,7 +114,8 @@ TEST(MatchSaver, FinishSavesTheLastRecordMarkedEndedOnlyAfterX) {
     if (c.published) publish(channel, values_a);
     saver.finish(c.match_ended);
     // finish has written before it returns: no waiting here.
-    EXPECT_EQ(saved(dir / "m"), expected(c.published ? values_a : start_values, c.match_ended))
+    EXPECT_EQ(saved_match(dir / "m"),
+              expected(c.published ? values_a : start_values, c.match_ended))
         << c.what;
   }
 }
@@ -225,13 +222,13 @@ TEST(MatchSaver, ReportsFailingSavesUntilOneWorksAgain) {
   EXPECT_EQ(report.last_saved, saved_at);
   EXPECT_THAT(report.last_error, ::testing::HasSubstr("No space left on device"));
   EXPECT_LE(attempts.load() - before, 1 + whole_seconds + 1) << "retried on every tick";
-  EXPECT_EQ(saved(dir / "m"), expected(values_a, false)) << "the good record was lost";
+  EXPECT_EQ(saved_match(dir / "m"), expected(values_a, false)) << "the good record was lost";
 
   disk_full = false;
   std::this_thread::sleep_for(MatchSaver::retry_interval);
   publish(channel, values_b);
   ASSERT_TRUE(eventually([&] { return saver.report().writes == 2; }));
-  EXPECT_EQ(saved(dir / "m"), expected(values_b, false));
+  EXPECT_EQ(saved_match(dir / "m"), expected(values_b, false));
   report = saver.report();
   EXPECT_FALSE(report.failing);
   EXPECT_GE(report.failures, 1U);
@@ -259,7 +256,7 @@ TEST(MatchSaver, OutOfMemoryStopsTheThreadAndTheEndStillSaves) {
   EXPECT_FALSE(std::filesystem::exists(dir / "m"));
 
   saver.finish(true);
-  EXPECT_EQ(saved(dir / "m"), expected({5, 18, 9, 1, 0, 0}, true));
+  EXPECT_EQ(saved_match(dir / "m"), expected({5, 18, 9, 1, 0, 0}, true));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 using testing::fake_fields;
 using testing::fake_program;
 
-SavedMatch whole_match() {
+SavedMatch checked_match() {
   return {fake_program,
           false,
           {{"home_score", 5},
@@ -23,7 +23,7 @@ SavedMatch whole_match() {
 }
 
 TEST(RecordCheck, GivesTheValuesInTheRecordsFieldOrder) {
-  SavedMatch match = whole_match();
+  SavedMatch match = checked_match();
   std::swap(match.fields[0], match.fields[4]);  // the file's order does not matter
   const CheckedValues checked = check_saved_match(match, fake_program, fake_fields);
   EXPECT_EQ(checked.error, "");
@@ -33,7 +33,7 @@ TEST(RecordCheck, GivesTheValuesInTheRecordsFieldOrder) {
 TEST(RecordCheck, AcceptsBothEndsOfEveryRange) {
   for (const RecordField& field : fake_fields) {
     for (int32_t value : {field.min, field.max}) {
-      SavedMatch match = whole_match();
+      SavedMatch match = checked_match();
       for (SavedField& saved : match.fields) {
         if (saved.name == field.name) saved.value = value;
       }
@@ -72,7 +72,7 @@ TEST(RecordCheck, RefusesAMatchThatDoesNotFit) {
       {"flag above 1", [](SavedMatch& m) { m.fields[3].value = 2; }, "field running holds 2"},
   };
   for (const MismatchCase& c : cases) {
-    SavedMatch match = whole_match();
+    SavedMatch match = checked_match();
     c.damage(match);
     const CheckedValues checked = check_saved_match(match, fake_program, fake_fields);
     EXPECT_THAT(checked.error, ::testing::HasSubstr(c.reason)) << c.what;

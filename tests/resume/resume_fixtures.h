@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "null_platform.h"
+#include "resume/file_ops.h"
+#include "resume/match_file.h"
 #include "runtime/record_fields.h"
 #include "text_screen.h"
 
@@ -74,5 +78,18 @@ class ScratchDirectory {
  private:
   std::filesystem::path path_;
 };
+
+// A file's whole text, or nothing where there is no file.
+inline std::string file_contents(const std::filesystem::path& file) {
+  std::ostringstream text;
+  text << std::ifstream(file, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+// The match a match file holds, or nothing where it cannot be read or decoded.
+inline std::optional<SavedMatch> saved_match(const std::filesystem::path& file) {
+  const ReadResult read = read_text_file(file, match_file_size_limit);
+  return read.text.has_value() ? decode_match_file(*read.text).match : std::nullopt;
+}
 
 }  // namespace sb::testing

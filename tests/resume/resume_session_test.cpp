@@ -81,10 +81,7 @@ SavedMatch match_of(std::vector<int32_t> values, bool ended) {
   return match;
 }
 
-std::optional<SavedMatch> saved(const std::filesystem::path& file) {
-  const ReadResult read = read_text_file(file, match_file_size_limit);
-  return read.text.has_value() ? decode_match_file(*read.text).match : std::nullopt;
-}
+using testing::saved_match;
 
 struct SessionCase {
   const char* what;
@@ -117,7 +114,7 @@ TEST(ResumeSession, StartsTheProgramFromTheFileOnlyWhenItHoldsAnOpenMatch) {
         << c.what;
     // No tick ran; "x" ends the match: the file holds the record it started with, ended.
     ASSERT_TRUE(session.finish(true).has_value()) << c.what;
-    EXPECT_EQ(saved(dir / "m"), match_of(read_record(program.view()), true)) << c.what;
+    EXPECT_EQ(saved_match(dir / "m"), match_of(read_record(program.view()), true)) << c.what;
   }
 }
 
@@ -132,8 +129,8 @@ TEST(ResumeSession, AStartAfterTheEndRestoresAndSavesNothing) {
   ResumeSession session(dir / "m", fake_program, program.view(), platform, channel, now);
   EXPECT_FALSE(session.finish(false).has_value());
   run_program(platform, program, &session);
-  FakeRecord start_values;
-  EXPECT_EQ(read_record(program.view()), read_record({&start_values, fake_fields}));
+  FakeRecord fresh_record;
+  EXPECT_EQ(read_record(program.view()), read_record({&fresh_record, fake_fields}));
   EXPECT_EQ(read_text_file(dir / "m", match_file_size_limit).text, text);
 }
 

@@ -37,11 +37,7 @@ void write(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
 }
 
-std::string contents(const std::filesystem::path& file) {
-  std::ostringstream text;
-  text << std::ifstream(file, std::ios::binary).rdbuf();
-  return text.str();
-}
+using testing::file_contents;
 
 std::vector<std::string> names_in(const std::filesystem::path& directory) {
   std::vector<std::string> names;
@@ -89,7 +85,7 @@ TEST(StartDecision, KeepsAMatchEndedWithXBesideItUnderItsTime) {
   EXPECT_THAT(decision.notes[0], HasSubstr("kept as " + (dir / kept).string()));
   EXPECT_THAT(decision.notes[0], HasSubstr("starting a new match"));
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{kept});
-  EXPECT_EQ(contents(dir / kept), text);
+  EXPECT_EQ(file_contents(dir / kept), text);
 }
 
 struct UnusableCase {
@@ -173,7 +169,7 @@ TEST(StartDecision, RefusesABadFileSetsItAsideAndStartsFresh) {
     EXPECT_THAT(decision.notes[0], HasSubstr("starting a new match")) << c.what;
     EXPECT_THAT(decision.notes[1], HasSubstr(kept)) << c.what;
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{kept}) << c.what;
-    EXPECT_EQ(contents(dir / kept), c.text) << c.what;
+    EXPECT_EQ(file_contents(dir / kept), c.text) << c.what;
   }
 }
 
@@ -186,9 +182,9 @@ TEST(StartDecision, NeverOverwritesAnEarlierRefusedFile) {
   }
   const std::string kept = std::string("match.rejected-") + now_stamp;
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{kept, kept + "-2", kept + "-3"}));
-  EXPECT_EQ(contents(dir / kept), texts[0]);
-  EXPECT_EQ(contents(dir / (kept + "-2")), texts[1]);
-  EXPECT_EQ(contents(dir / (kept + "-3")), texts[2]);
+  EXPECT_EQ(file_contents(dir / kept), texts[0]);
+  EXPECT_EQ(file_contents(dir / (kept + "-2")), texts[1]);
+  EXPECT_EQ(file_contents(dir / (kept + "-3")), texts[2]);
 }
 
 }  // namespace
