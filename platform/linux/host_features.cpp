@@ -1,5 +1,6 @@
 #include "host_features.h"
 
+#include <mutex>
 #include <new>
 
 #if SB_HAS_RESUME
@@ -36,6 +37,7 @@ struct HostFeatures::Running {
   std::unique_ptr<web::WebView> web;
 #endif
 #if SB_HAS_FEED
+  std::mutex feed_mutex;  // the feed's stop against a post from the main context
   std::unique_ptr<FeedSession> feed;
 #endif
 };
@@ -59,13 +61,29 @@ void HostFeatures::start([[maybe_unused]] HostContext& context) {
 
 void HostFeatures::stop([[maybe_unused]] HostContext& context) {
 #if SB_HAS_FEED
-  unless_out_of_memory([&] { stop_feed(running_->feed, context); });
+  unless_out_of_memory([&] {
+    const std::lock_guard<std::mutex> guard(running_->feed_mutex);
+    stop_feed(running_->feed, context);
+  });
 #endif
 #if SB_HAS_WEB_VIEW
   unless_out_of_memory([&] { stop_web_view(running_->web); });
 #endif
 #if SB_HAS_RESUME
   unless_out_of_memory([&] { stop_resume(running_->resume, context); });
+#endif
+}
+
+}  // namespace sb
+
+namespace sb {
+
+void HostFeatures::post([[maybe_unused]] const feed::MatchEvent& event) {
+#if SB_HAS_FEED
+  unless_out_of_memory([&] {
+    const std::lock_guard<std::mutex> guard(running_->feed_mutex);
+    if (running_->feed) running_->feed->post(event);
+  });
 #endif
 }
 

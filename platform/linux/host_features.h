@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "feed/match_event.h"
 #include "host_context.h"
 
 namespace sb {
@@ -22,6 +23,9 @@ class HostFeatures {
   // Every feature's stop, in the reverse order of the starts: after the final snapshot, or when
   // the terminal could not be taken.
   void stop(HostContext& context);
+  // An event that the match record does not show (an undo), for the match log and the feed
+  // where they run; from the main context, never the tick. Dropped once they have stopped.
+  void post(const feed::MatchEvent& event);
 
  private:
   struct Running;

@@ -22,6 +22,7 @@
 #include "host_snapshot.h"
 #include "key_legend.h"
 #include "raw_key_terminal.h"
+#include "record/record_and_undo.h"
 #include "terminal_type.h"
 #include "tick_notices.h"
 
@@ -91,7 +92,8 @@ class LinuxHost {
         port_failures_(port ? port->failure_count() : nullptr),
         board_config_{info.board.positions, info.board.inputs == BoardInputs::keypad},
         platform_(std::move(port), board_config_, std::move(speaker), keys_),
-        program_(info.bind(store_, platform_)),
+        recording_(platform_, options),
+        program_(info.bind(store_, recording_.program_platform())),
         drawing_(board_config_.positions, board_label(options)),
         context_{info_, program_.match_record(), platform_, snapshots_, options_, notices_} {}
 
@@ -125,6 +127,12 @@ class LinuxHost {
     // ---- Host features start here, before the terminal is taken. ----
     features_.start(context_);
     if (!context_.refusal.empty()) return refuse_start(context_.refusal);
+    if (const Outcome<> recording = recording_.start(
+            {info_.name, context_.record, context_.start_hook != nullptr}, notices_,
+            [this](const feed::MatchEvent& event) { features_.post(event); });
+        !recording.ok()) {
+      return refuse_start(recording.failure());
+    }
 
     if (program_.console() == nullptr) {
       for (const std::string& line : running_note(info_, options_)) notices_.note(line);
@@ -148,7 +156,7 @@ class LinuxHost {
       }
     });
     tell_what_the_tick_lacks(memory);
-    return run_program(platform_, program_, context_.start_hook);
+    return run_program(recording_.program_platform(), program_, context_.start_hook);
   }
 
   // ---- ... and stop here when the program cannot start: nothing was drawn or written to the
@@ -225,6 +233,7 @@ class LinuxHost {
       return false;
     }
     platform_.stop_tick();
+    recording_.stop(notices_);
     // After "x" the program has made its exit writes itself; after a signal the host makes them.
     const PortExitWrites writes = exit_writes_of(program_.properties());
     release_port(cause == EndCause::signal ? &writes : nullptr);
@@ -273,6 +282,7 @@ class LinuxHost {
   VirtualBoardConfig board_config_;
   KeyQueue keys_;
   LinuxPlatform platform_;
+  RecordAndUndo recording_;
   ProgramStore store_;
   Program& program_;
   SnapshotChannel snapshots_;

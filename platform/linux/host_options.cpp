@@ -93,6 +93,10 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
       parsed.options.hold_cpu_latency = true;
       continue;
     }
+    if (arg == "--undo") {
+      parsed.options.undo = true;
+      continue;
+    }
     std::string_view name = arg;
     std::optional<std::string_view> value;
     if (std::size_t equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
@@ -102,7 +106,7 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
     const bool takes_value = name == "--port" || name == "--speaker" || name == "--resume" ||
                              name == "--web" || name == "--home-name" || name == "--guest-name" ||
                              name == "--feed" || name == "--feed-credentials" ||
-                             name == "--feed-ca" || name == "--log";
+                             name == "--feed-ca" || name == "--log" || name == "--record";
     if (!takes_value) return refuse("unknown option '" + std::string(arg) + "'");
     if (!value) {
       if (i + 1 >= args.size()) return refuse(std::string(name) + " needs a value");
@@ -118,6 +122,9 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
         return refuse("--speaker " + unknown_speaker(*value));
       }
       parsed.options.speaker = std::string(*value);
+    } else if (name == "--record") {
+      if (value->empty()) return refuse("--record needs a file name");
+      parsed.options.record_file = std::string(*value);
     } else if (name == "--resume") {
       if (value->empty()) return refuse("--resume needs a file name");
       parsed.options.resume_file = std::string(*value);
@@ -200,6 +207,9 @@ std::string host_usage(std::string_view program, std::string_view summary) {
       "  --feed-ca FILE            the CA certificate to trust for an mqtts:// broker\n"
       "  --log FILE                append every match event to FILE, one JSON line each\n"
 #endif
+      "  --record FILE             record every input of the match in FILE, a script that\n"
+      "                            scoreboard-sim replays exactly\n"
+      "  --undo                    Ctrl-Z takes back the last command that changed the match\n"
       "  --help                    show this text and exit\n"
       "  --version                 show the version and exit\n"
       "\n"

@@ -32,6 +32,8 @@ struct HostOptions {
   std::optional<std::string> feed_credentials;  // the file with the broker account
   std::optional<std::string> feed_ca;           // the CA certificate for mqtts://
   std::optional<std::string> log_file;          // --log FILE: the match log
+  std::optional<std::string> record_file;       // --record FILE: every input, as a script
+  bool undo = false;                            // --undo: Ctrl-Z takes back the last command
 };
 
 enum class HostAction : uint8_t { run, help, version, refuse };

@@ -181,6 +181,27 @@ LineKind parse_arguments(Text name, Tokens words, ScriptEvent& event, ScriptErro
     }
     return refuse(error, ScriptErrorKind::date);
   }
+  if (name == "tick" && (first == "after" || second == "after")) {
+    // A tick placed while the main context runs: [HH:MM:SS.hh] after N.
+    event.kind = EventKind::tick;
+    event.placed = true;
+    Text count = second;
+    if (first != "after") {
+      Text third;
+      arguments_read.next(third);
+      count = third;
+      if (arguments != 3 || second != "after" || !parse_time(first, event.time)) {
+        return refuse(error, ScriptErrorKind::placed_tick);
+      }
+      event.sets_time = true;
+    } else if (arguments != 2) {
+      return refuse(error, ScriptErrorKind::placed_tick);
+    }
+    if (!parse_number(count, 0xFFFFFFFF, event.after)) {
+      return refuse(error, ScriptErrorKind::placed_tick);
+    }
+    return LineKind::event;
+  }
   if (name == "time" || name == "tick") {
     event.kind = name == "time" ? EventKind::time : EventKind::tick;
     if (event.kind == EventKind::tick && arguments == 0) return LineKind::event;
@@ -207,7 +228,42 @@ LineKind parse_arguments(Text name, Tokens words, ScriptEvent& event, ScriptErro
     return LineKind::event;
   }
   if (name == "buttons") return byte_argument(EventKind::buttons, 15);
-  if (name == "status") return byte_argument(EventKind::status, 0xFF);
+  if (name == "status" && arguments > 1) {
+    // One byte for each read of a tick, in their order.
+    event.kind = EventKind::status;
+    if (arguments > max_status_reads) return refuse(error, ScriptErrorKind::status_reads);
+    for (Text token; words.next(token);) {
+      uint32_t value = 0;
+      if (!parse_number(token, 0xFF, value)) return refuse(error, ScriptErrorKind::status_reads);
+      event.reads[event.read_count++] = static_cast<uint8_t>(value);
+    }
+    event.value = event.reads[0];
+    return LineKind::event;
+  }
+  if (name == "status") {
+    const LineKind kind = byte_argument(EventKind::status, 0xFF);
+    event.reads[0] = event.value;
+    event.read_count = 1;
+    return kind;
+  }
+  if (name == "undo") {
+    event.kind = EventKind::undo_on;
+    if (arguments != 1 || first != "on") return refuse(error, ScriptErrorKind::undo);
+    return LineKind::event;
+  }
+  if (name == "field") {
+    event.kind = EventKind::field;
+    uint32_t magnitude = 0;
+    const bool negative = second.size > 1 && second[0] == '-';
+    if (arguments != 2 || first.size > max_field_name ||
+        !parse_number(negative ? second.part(1) : second, 0x7FFFFFFF, magnitude)) {
+      return refuse(error, ScriptErrorKind::field);
+    }
+    for (size_t index = 0; index < first.size; ++index) event.field_name[index] = first[index];
+    event.field_name[first.size] = '\0';
+    event.field_value = negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
+    return LineKind::event;
+  }
   if (name == "keypad") return byte_argument(EventKind::keypad, 0xFF);
   if (name == "dump") {
     for (const DumpName& dump : dump_names) {
@@ -227,17 +283,23 @@ const char* const script_event_summary =
     "  date Y M D W          the date the platform reports (W: 0 = Sunday)\n"
     "  time HH:MM:SS.hh      the wall clock that later reads return\n"
     "  tick [HH:MM:SS.hh]    optionally set the wall clock, then fire one timer tick\n"
+    "  tick [HH:MM:SS.hh] after N  the same, but while the program runs: once its main\n"
+    "                        context has made N platform calls since it last read a key\n"
     "  ticks N STEP          N times: advance the wall clock by STEP hundredths, fire a tick\n"
     "  key K ...             queue keys and let the program run until it waits for one:\n"
     "                        a character, a decimal or 0x-hex byte, space, enter, F1..F8,\n"
     "                        left, right\n"
     "  buttons V             the push buttons, so that the input lines read V (0..15)\n"
     "  status B              the status port reads the raw byte B from now on\n"
+    "  status B1 B2 ...      from now on the reads of each tick return B1, B2, ... in turn\n"
     "  keypad B              a keypad scan reads the byte B from now on\n"
     "  dump board            the segment byte of every position, position 1 first\n"
     "  dump screen           the 25 rows of the screen\n"
     "  dump attrs            the attribute bytes of the 25 rows\n"
-    "  dump state            every field of the match record\n";
+    "  dump state            every field of the match record\n"
+    "  undo on               Ctrl-Z takes back the last command, as the host's --undo does\n"
+    "  field NAME VALUE      before the start: a field of the match record as a resumed\n"
+    "                        match puts it back\n";
 
 LineKind parse_script_line(Text line, ScriptEvent& event, ScriptError& error) {
   if (line.size > max_script_line) return refuse(error, ScriptErrorKind::too_long);
@@ -259,6 +321,17 @@ void write_script_error(TextWriter& out, const ScriptError& error) {
       out << "date takes Y M D W (month 1..12, day 1..31, weekday 0..6)";
       return;
     case ScriptErrorKind::time: out << error.name << " takes a time HH:MM:SS.hh"; return;
+    case ScriptErrorKind::placed_tick:
+      out << "tick takes [HH:MM:SS.hh] after N (the main context's platform calls)";
+      return;
+    case ScriptErrorKind::status_reads:
+      out << "status takes one to " << static_cast<uint32_t>(max_status_reads)
+          << " numbers 0..255";
+      return;
+    case ScriptErrorKind::undo: out << "undo takes on"; return;
+    case ScriptErrorKind::field:
+      out << "field takes NAME VALUE (a field of the match record and a whole number)";
+      return;
     case ScriptErrorKind::ticks:
       out << "ticks takes N STEP (a count and hundredths per tick)";
       return;

@@ -12,6 +12,10 @@ namespace sb {
 
 // The longest line a script may have; the bytes of one key line always fit the key queue.
 inline constexpr size_t max_script_line = 1024;
+// The most status bytes one status line gives: the reads of one tick (a keypad scan reads 8).
+inline constexpr size_t max_status_reads = 64;
+// The longest field name a field line gives.
+inline constexpr size_t max_field_name = 40;
 
 enum class EventKind : uint8_t {
   date,
@@ -26,6 +30,8 @@ enum class EventKind : uint8_t {
   dump_screen,
   dump_attrs,
   dump_state,
+  undo_on,
+  field,
 };
 
 struct ScriptEvent {
@@ -33,11 +39,17 @@ struct ScriptEvent {
   CalendarDate date;                // date
   WallTime time;                    // time; tick when sets_time
   bool sets_time = false;           // tick
+  bool placed = false;              // tick: fires while the main context runs, after `after`
+  uint32_t after = 0;               // tick when placed: the main context's platform calls
   uint32_t count = 0;               // ticks
   uint32_t step = 0;                // ticks: hundredths per tick
   uint8_t keys[max_script_line]{};  // key
   uint16_t key_count = 0;           // key
-  uint8_t value = 0;                // buttons, status, keypad
+  uint8_t value = 0;                // buttons, status (its first byte), keypad
+  uint8_t reads[max_status_reads]{};  // status: the bytes of the reads of each tick
+  uint8_t read_count = 0;             // status
+  char field_name[max_field_name + 1]{};  // field
+  int32_t field_value = 0;                // field
 };
 
 // Why a line is refused.
@@ -46,10 +58,14 @@ enum class ScriptErrorKind : uint8_t {
   too_long,
   date,
   time,  // for the event named in `name`: time or tick
+  placed_tick,  // tick ... after N
   ticks,
   no_keys,
   unknown_key,  // the key in `token`
   number,       // the event named in `name` takes one number 0..max
+  status_reads,
+  undo,
+  field,
   dump,
   unknown_event,  // the event named in `name`
 };

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "board/virtual_board.h"
+#include "command_journal.h"
 #include "runtime/platform.h"
 #include "text_io.h"
 #include "text_screen.h"
@@ -18,6 +19,8 @@ namespace sb {
 
 // The most keys waiting at once: more than one script line can give.
 inline constexpr size_t sim_key_queue_capacity = 1024;
+// The most status bytes given for the reads of one tick.
+inline constexpr size_t max_status_bytes = 64;
 
 class SimPlatform final : public Platform {
  public:
@@ -26,6 +29,9 @@ class SimPlatform final : public Platform {
    public:
     // Runs events until one queues keys (true) or there are none left (false).
     virtual bool run_events_until_keys() = 0;
+    // Before each platform call of the main context, with the calls it has made since it last
+    // read a key (or since the program started): runs the ticks placed there.
+    virtual void before_main_call(uint32_t /*calls_since_key*/) {}
 
    protected:
     ~EventSource() = default;
@@ -55,6 +61,14 @@ class SimPlatform final : public Platform {
   void set_wall_clock(WallTime time) { wall_time_ = time; }
   void advance_wall_clock(uint32_t hundredths);
   void set_date(CalendarDate date) { date_ = date; }
+  // The board's inputs: the push buttons, the keypad, a raw status byte, or a byte for each
+  // status read of a tick (the last also for the reads past it and outside a tick).
+  void set_buttons(uint8_t value);
+  void set_keypad(uint8_t keys);
+  void set_status_reads(std::span<const uint8_t> reads);
+  // From now on the undo key takes back commands through the journal, which is told of every
+  // tick lock the main context takes; null: the key does nothing.
+  void set_journal(CommandJournal* journal) { journal_ = journal; }
 
   VirtualBoard& board() { return board_; }
   const VirtualBoard& board() const { return board_; }
@@ -66,20 +80,30 @@ class SimPlatform final : public Platform {
   void write_data_port(uint8_t value) override;
   void write_control_port(uint8_t value) override;
   uint8_t read_status_port() override;
-  WallTime read_wall_clock() override { return wall_time_; }
-  CalendarDate read_date() override { return date_; }
+  WallTime read_wall_clock() override {
+    begin_main_call();
+    return wall_time_;
+  }
+  CalendarDate read_date() override {
+    begin_main_call();
+    return date_;
+  }
   TickHandler read_tick_handler() override;
   void install_tick_handler(TickHandler handler) override;
   void clear_screen() override;
-  void move_cursor(uint8_t column, uint8_t row) override { screen_.move_cursor(column, row); }
-  void set_text_colour(uint8_t colour) override { screen_.set_text_colour(colour); }
-  void set_background_colour(uint8_t colour) override { screen_.set_background_colour(colour); }
-  void write_character(uint8_t cp437) override { screen_.write_character(cp437); }
-  void write_text(const char* cp437) override { screen_.write_text(cp437); }
-  void write_number(int32_t value, uint8_t width) override { screen_.write_number(value, width); }
+  void move_cursor(uint8_t column, uint8_t row) override;
+  void set_text_colour(uint8_t colour) override;
+  void set_background_colour(uint8_t colour) override;
+  void write_character(uint8_t cp437) override;
+  void write_text(const char* cp437) override;
+  void write_number(int32_t value, uint8_t width) override;
   uint8_t read_key() override;
   // Once the script has no more events while the program waits for a key.
-  bool keys_ended() override { return keys_ended_; }
+  bool keys_ended() override {
+    begin_main_call();
+    return keys_ended_;
+  }
+  void take_back_last_command() override;
   void speaker_on(uint16_t frequency_hz) override;
   void speaker_off() override;
   void wait_milliseconds(uint16_t milliseconds) override;
@@ -90,6 +114,9 @@ class SimPlatform final : public Platform {
  private:
   void trace_port(char port, uint8_t value);
   void report(Text message);
+  // Every operation begins here: in the main context it counts the call, after the ticks placed
+  // before it have run.
+  void begin_main_call();
 
   VirtualBoard board_;
   TextScreen screen_;
@@ -108,6 +135,11 @@ class SimPlatform final : public Platform {
   int lock_depth_ = 0;
   bool in_tick_ = false;
   bool keys_ended_ = false;
+  uint32_t calls_since_key_ = 0;  // main-context calls since the last key read returned
+  uint8_t status_reads_[max_status_bytes] = {};
+  uint8_t status_read_count_ = 0;  // 0: the board answers the status reads
+  uint8_t status_reads_done_ = 0;  // in the current tick
+  CommandJournal* journal_ = nullptr;
 };
 
 }  // namespace sb

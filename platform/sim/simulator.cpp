@@ -10,47 +10,113 @@ VirtualBoardConfig board_config(const ProgramInfo& program) {
   return VirtualBoardConfig{program.board.positions, program.board.inputs == BoardInputs::keypad};
 }
 
-bool sets_clock(const ScriptEvent& event) {
-  return event.kind == EventKind::date || event.kind == EventKind::time;
+// The events that, ahead of every other, take effect before the program starts.
+bool applies_before_start(const ScriptEvent& event) {
+  return event.kind == EventKind::date || event.kind == EventKind::time ||
+         event.kind == EventKind::undo_on || event.kind == EventKind::field;
 }
 
-// Reads the whole script and reports its first malformed line, with its number. True when every
-// line is understood.
-bool check_script(LineSource& script, ScriptEvent& event, TextWriter& errors) {
-  uint32_t number = 0;
-  for (Text line; script.next_line(line);) {
-    ++number;
-    ScriptError error;
-    if (parse_script_line(line, event, error) != LineKind::malformed) continue;
-    if (line.size <= max_script_line && !line.empty() && line[line.size - 1] == '\r') {
-      line = line.part(0, line.size - 1);
-    }
-    errors << "line " << number << ": ";
-    write_script_error(errors, error);
-    errors << ": " << line << '\n';
-    return false;
+bool same_name(const char* left, const char* right) {
+  while (*left != '\0' && *left == *right) {
+    ++left;
+    ++right;
   }
-  return true;
+  return *left == *right;
+}
+
+Text without_carriage_return(Text line) {
+  if (line.size <= max_script_line && !line.empty() && line[line.size - 1] == '\r') {
+    return line.part(0, line.size - 1);
+  }
+  return line;
 }
 
 }  // namespace
 
 Simulator::Simulator(const ProgramInfo& program, SimulatorOptions options)
     : platform_(board_config(program), options.show_port),
-      program_(program.bind(store_, platform_)) {}
+      program_(program.bind(store_, platform_)),
+      journal_(program_.match_record()) {}
+
+int Simulator::find_field(const char* name) {
+  const RecordView record = program_.match_record();
+  for (size_t field = 0; field < record.fields.size(); ++field) {
+    if (same_name(record.fields[field].name, name)) return static_cast<int>(field);
+  }
+  return -1;
+}
+
+bool Simulator::check_script(LineSource& script, TextWriter& errors) {
+  uint32_t number = 0;
+  for (Text line; script.next_line(line);) {
+    ++number;
+    ScriptError error;
+    const LineKind kind = parse_script_line(line, event_, error);
+    if (kind == LineKind::event && event_.kind == EventKind::field) {
+      // A field is checked against the program's own record.
+      const int field = find_field(event_.field_name);
+      if (field < 0) {
+        errors << "line " << number << ": field " << Text(event_.field_name)
+               << ": the program's match record has no such field: "
+               << without_carriage_return(line) << '\n';
+        return false;
+      }
+      const RecordField& description = program_.match_record().fields[static_cast<size_t>(field)];
+      if (event_.field_value < description.min || event_.field_value > description.max) {
+        errors << "line " << number << ": field " << Text(description.name) << " takes "
+               << description.min << ".." << description.max << ": "
+               << without_carriage_return(line) << '\n';
+        return false;
+      }
+    }
+    if (kind != LineKind::malformed) continue;
+    errors << "line " << number << ": ";
+    write_script_error(errors, error);
+    errors << ": " << without_carriage_return(line) << '\n';
+    return false;
+  }
+  return true;
+}
 
 bool Simulator::read_event() {
   ScriptError unused;
   for (Text line; script_->next_line(line);) {
-    if (parse_script_line(line, event_, unused) == LineKind::event) return true;
+    ++lines_read_;
+    if (parse_script_line(line, event_, unused) == LineKind::event) {
+      event_line_ = lines_read_;
+      return true;
+    }
   }
   return false;
+}
+
+void Simulator::after_start_values() {
+  const RecordView record = program_.match_record();
+  for (uint8_t index = 0; index < start_field_count_; ++index) {
+    const StartField& start = start_fields_[index];
+    write_field(record.record, record.fields[start.field], start.value);
+  }
 }
 
 void Simulator::apply(const ScriptEvent& event, TextWriter& trace) {
   switch (event.kind) {
     case EventKind::date: platform_.set_date(event.date); break;
     case EventKind::time: platform_.set_wall_clock(event.time); break;
+    case EventKind::undo_on: platform_.set_journal(&journal_); break;
+    case EventKind::field: {
+      const int field = find_field(event.field_name);
+      if (field < 0) break;
+      if (!started_) {
+        if (start_field_count_ < max_start_fields) {
+          start_fields_[start_field_count_++] =
+              StartField{static_cast<uint8_t>(field), event.field_value};
+        }
+      } else {
+        const RecordView record = program_.match_record();
+        write_field(record.record, record.fields[static_cast<size_t>(field)], event.field_value);
+      }
+      break;
+    }
     case EventKind::tick:
       if (event.sets_time) platform_.set_wall_clock(event.time);
       platform_.fire_tick();
@@ -62,9 +128,9 @@ void Simulator::apply(const ScriptEvent& event, TextWriter& trace) {
       }
       break;
     case EventKind::key: platform_.queue_keys({event.keys, event.key_count}); break;
-    case EventKind::buttons: platform_.board().set_buttons(event.value); break;
-    case EventKind::status: platform_.board().set_status(event.value); break;
-    case EventKind::keypad: platform_.board().set_keypad(event.value); break;
+    case EventKind::buttons: platform_.set_buttons(event.value); break;
+    case EventKind::status: platform_.set_status_reads({event.reads, event.read_count}); break;
+    case EventKind::keypad: platform_.set_keypad(event.value); break;
     case EventKind::dump_board: dump_board(platform_.board(), trace); break;
     case EventKind::dump_screen: dump_screen(platform_.screen(), trace); break;
     case EventKind::dump_attrs: dump_attrs(platform_.screen(), trace); break;
@@ -76,6 +142,13 @@ void Simulator::apply(const ScriptEvent& event, TextWriter& trace) {
 // queues keys.
 bool Simulator::run_events_until_keys() {
   while (has_event_) {
+    if (event_.kind == EventKind::tick && event_.placed && event_.after != calls_at_key_wait_) {
+      // The script does not follow this run: the tick fires in the key wait, a place it was not
+      // given.
+      errors_ << "error: line " << event_line_ << ": a tick placed after " << event_.after
+              << " calls came while the program waited for a key after " << calls_at_key_wait_
+              << '\n';
+    }
     apply(event_, trace_);
     const bool queued_keys = event_.kind == EventKind::key;
     has_event_ = read_event();
@@ -84,22 +157,34 @@ bool Simulator::run_events_until_keys() {
   return false;
 }
 
+// The ticks placed at this call fire before it, as the timer interrupt would have come there.
+void Simulator::before_main_call(uint32_t calls_since_key) {
+  calls_at_key_wait_ = calls_since_key;
+  while (has_event_ && event_.kind == EventKind::tick && event_.placed &&
+         event_.after == calls_since_key) {
+    apply(event_, trace_);
+    has_event_ = read_event();
+  }
+}
+
 int Simulator::run(LineSource& script, TextSink& trace, TextSink& errors) {
-  TextWriter error_text(&errors);
-  if (!check_script(script, event_, error_text)) return simulation_bad_input;
+  errors_ = TextWriter(&errors);
+  if (!check_script(script, errors_)) return simulation_bad_input;
   script.rewind();
   script_ = &script;
   trace_ = TextWriter(&trace);
   platform_.attach(&trace, &errors);
   has_event_ = read_event();
-  // The date and the time given ahead of everything else hold from the program's start.
-  while (has_event_ && sets_clock(event_)) {
+  // The date, the time, the undo and the fields given ahead of everything else hold from the
+  // program's start.
+  while (has_event_ && applies_before_start(event_)) {
     apply(event_, trace_);
     has_event_ = read_event();
   }
+  started_ = true;
   // When the script ends while the program waits for a key, the program returns from there.
   platform_.set_event_source(this);
-  run_program(platform_, program_);
+  run_program(platform_, program_, this);
   platform_.set_event_source(nullptr);
   // After the program has ended the rest of the script still runs against the platform.
   while (has_event_) {

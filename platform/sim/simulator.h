@@ -5,7 +5,9 @@
 // messages through TextSinks.
 
 #include "board/virtual_board.h"
+#include "command_journal.h"
 #include "programs/catalogue.h"
+#include "runtime/program_frame.h"
 #include "runtime/record_fields.h"
 #include "script.h"
 #include "sim_platform.h"
@@ -21,7 +23,10 @@ struct SimulatorOptions {
 inline constexpr int simulation_ok = 0;
 inline constexpr int simulation_bad_input = 2;
 
-class Simulator final : private SimPlatform::EventSource {
+// The most fields a script puts back before the start.
+inline constexpr size_t max_start_fields = 40;
+
+class Simulator final : private SimPlatform::EventSource, private StartHook {
  public:
   explicit Simulator(const ProgramInfo& program, SimulatorOptions options = {});
   Simulator(const Simulator&) = delete;
@@ -40,20 +45,41 @@ class Simulator final : private SimPlatform::EventSource {
   }
 
  private:
+  struct StartField {
+    uint8_t field;
+    int32_t value;
+  };
+
   bool run_events_until_keys() override;
+  void before_main_call(uint32_t calls_since_key) override;
+  void after_start_values() override;
+  // Reads the whole script and reports its first malformed line, with its number. True when
+  // every line is understood.
+  bool check_script(LineSource& script, TextWriter& errors);
   // Reads lines until the next event; false after the last line.
   bool read_event();
   void apply(const ScriptEvent& event, TextWriter& trace);
+  // The field of the match record that a field line names, or -1.
+  int find_field(const char* name);
 
   SimPlatform platform_;
   ProgramStore store_;
   Program& program_;
+  CommandJournal journal_;
   LineSource* script_ = nullptr;
   TextWriter trace_{nullptr};
+  TextWriter errors_{nullptr};
   ScriptEvent event_;
   bool has_event_ = false;
+  uint32_t event_line_ = 0;   // the line of event_
+  uint32_t lines_read_ = 0;
+  bool started_ = false;      // the program has begun: field lines store at once
+  uint32_t calls_at_key_wait_ = 0;
+  StartField start_fields_[max_start_fields] = {};
+  uint8_t start_field_count_ = 0;
 };
 
 static_assert(sim_key_queue_capacity >= max_script_line, "a key line fits the key queue");
+static_assert(max_status_bytes >= max_status_reads, "a status line fits the status reads");
 
 }  // namespace sb

@@ -21,6 +21,7 @@ bool perform_console_command(Platform& platform, Command command,
     case Command::ToggleClockMode:
       clock_mode_rule(platform, fields.running, fields.clock_mode);
       return true;
+    case Command::Undo: platform.take_back_last_command(); return true;
     default: return false;
   }
 }

@@ -21,8 +21,9 @@ struct ConsoleCommandFields {
   uint8_t& clock_mode;
 };
 
-// In the key loop: EnterMinutes, EnterSeconds, EnterAttack (where the edition has the field) and
-// ToggleClockMode by the "i" rule. Returns false, and does nothing, for every other command.
+// In the key loop: EnterMinutes, EnterSeconds, EnterAttack (where the edition has the field),
+// ToggleClockMode by the "i" rule, and Undo, which is the host's to perform. Returns false, and
+// does nothing, for every other command.
 bool perform_console_command(Platform& platform, Command command,
                              const ConsoleCommandFields& fields, uint8_t& last_key);
 

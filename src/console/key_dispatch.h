@@ -31,6 +31,7 @@ enum class Command : uint8_t {
   GuestFoul,
   ResumeAttack,
   ResetAttack,
+  Undo,  // the host's undo: Ctrl-Z, a byte no edition binds otherwise
 };
 
 struct KeyBinding {
@@ -57,6 +58,8 @@ inline constexpr uint8_t key_f = 0x66;
 inline constexpr uint8_t key_h = 0x68;
 inline constexpr uint8_t key_k = 0x6B;
 inline constexpr uint8_t key_i = 0x69;
+// Ctrl-Z: no named key sends it and no entry dialog takes it (it is not a digit).
+inline constexpr uint8_t key_undo = 0x1A;
 
 // Scan codes.
 inline constexpr uint8_t scan_f1 = 0x3B;
@@ -74,7 +77,7 @@ inline constexpr uint8_t scan_right_arrow = 0x4D;
 inline constexpr KeyBinding shared_plain_bindings[] = {
     {key_space, Command::StartStop},   {key_p, Command::EnterMinutes},
     {key_m, Command::EnterSeconds},    {key_f, Command::NextPeriod},
-    {key_i, Command::ToggleClockMode},
+    {key_i, Command::ToggleClockMode}, {key_undo, Command::Undo},
 };
 inline constexpr KeyBinding shared_extended_bindings[] = {
     {scan_f1, Command::HomePlusOne},   {scan_f2, Command::HomePlusTwo},

@@ -71,6 +71,11 @@ class Platform {
   // keyboard never ends: only the simulator's does, when its script has no more events.
   virtual bool keys_ended() { return false; }
 
+  // The operator's undo key, which a host may offer as a service of its own: it takes back the
+  // last keyboard command that changed the match record. Called by the key dispatch of the main
+  // context, never by the tick. Where the host offers no undo the key does nothing.
+  virtual void take_back_last_command() {}
+
   // The speaker and a millisecond wait that does not depend on the tick.
   virtual void speaker_on(uint16_t frequency_hz) = 0;
   virtual void speaker_off() = 0;

@@ -32,6 +32,8 @@ const std::vector<fs::path> freestanding_files = {
     "platform/sim/dumps.h",
     "platform/sim/script.cpp",
     "platform/sim/script.h",
+    "platform/sim/script_recording.cpp",
+    "platform/sim/script_recording.h",
     "platform/sim/sim_platform.cpp",
     "platform/sim/sim_platform.h",
     "platform/sim/simulator.cpp",
@@ -43,6 +45,8 @@ const std::vector<fs::path> freestanding_files = {
     "platform/common/text_screen.cpp",
     "platform/common/text_screen.h",
     "platform/common/cp437.cpp",
+    "platform/common/command_journal.cpp",
+    "platform/common/command_journal.h",
 };
 const std::vector<fs::path> include_folders = {"src", ".", "platform/sim", "platform/common"};
 

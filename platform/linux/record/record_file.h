@@ -1,0 +1,20 @@
+#pragma once
+// The file a recording goes into. It is made anew for each run: a file already at its name (the
+// recording of an earlier match) is kept, moved aside to "<FILE>.<UTC time of its last change>"
+// ("-2", "-3", ... added where that name is taken), never written over.
+
+#include <string>
+
+#include "file_descriptor.h"
+#include "outcome.h"
+
+namespace sb {
+
+struct OpenedRecordFile {
+  int fd = -1;            // created exclusively, never through a symbolic link
+  std::string set_aside;  // where an earlier file at the name went; empty when there was none
+};
+
+Outcome<OpenedRecordFile> open_record_file(const std::string& path);
+
+}  // namespace sb

@@ -1,0 +1,72 @@
+#pragma once
+// The recording's own thread: it empties the input ring every 50 ms, turns the inputs into
+// script lines and appends them to the file, synced at most once a second. A write that fails
+// (a full disk, an error of the device) keeps its text and is tried again every second, and the
+// live notice says so until one works; past 16 MiB waiting, the oldest text is given up, the
+// loss said in the file and on the terminal. The tick never waits for any of it.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "file_descriptor.h"
+#include "host_notices.h"
+#include "input_ring.h"
+#include "runtime/record_fields.h"
+#include "script_recording.h"
+#include "text_streams.h"
+
+namespace sb {
+
+struct RecordReport {
+  uint64_t ticks = 0;
+  uint64_t keys = 0;
+  uint64_t bytes = 0;           // written to the file
+  uint64_t inputs_lost = 0;     // the ring was full
+  uint64_t bytes_given_up = 0;  // text that could not be written
+  bool exact = true;            // everything reached the file as the run had it
+  std::string last_error;       // of the last write, sync or close that failed
+};
+
+class RecordWriter {
+ public:
+  // header: the comment lines that open the file. The writer owns fd from here on.
+  RecordWriter(int fd, std::string path, InputRing& ring, std::span<const RecordField> fields,
+               std::string header, HostNotices& notices);
+  ~RecordWriter();
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+
+  // After the last input has been added: everything written, synced and the file closed.
+  RecordReport finish();
+
+ private:
+  void run();
+  // Moves what the ring holds into the text; returns whether there was anything.
+  bool drain();
+  // Writes the text that waits; false when a write failed.
+  bool write_waiting();
+  void sync();
+
+  FileDescriptor file_;
+  const std::string path_;
+  InputRing& ring_;
+  HostNotices& notices_;
+  StringSink text_sink_;
+  TextWriter text_{&text_sink_};
+  ScriptRecording script_;
+  std::string waiting_;  // written text not yet in the file
+  uint64_t lost_seen_ = 0;
+  bool unsynced_ = false;
+  RecordReport report_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;  // under mutex_
+  std::thread thread_;     // last: starts once the members above are ready
+};
+
+}  // namespace sb
