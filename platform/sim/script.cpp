@@ -229,13 +229,25 @@ LineKind parse_arguments(Text name, Tokens words, ScriptEvent& event, ScriptErro
   }
   if (name == "buttons") return byte_argument(EventKind::buttons, 15);
   if (name == "status" && arguments > 1) {
-    // One byte for each read of a tick, in their order.
+    // One byte for each read of a tick, in their order; "after N" places the line as a tick
+    // is placed.
     event.kind = EventKind::status;
-    if (arguments > max_status_reads) return refuse(error, ScriptErrorKind::status_reads);
+    size_t bytes = arguments;
     for (Text token; words.next(token);) {
+      if (token == "after" && size_t{event.read_count} + 2 == arguments) {
+        Text count;
+        words.next(count);
+        if (!parse_number(count, 0xFFFFFFFF, event.after)) break;
+        event.placed = true;
+        bytes -= 2;
+        break;
+      }
       uint32_t value = 0;
-      if (!parse_number(token, 0xFF, value)) return refuse(error, ScriptErrorKind::status_reads);
+      if (event.read_count == max_status_reads || !parse_number(token, 0xFF, value)) break;
       event.reads[event.read_count++] = static_cast<uint8_t>(value);
+    }
+    if (bytes == 0 || event.read_count != bytes) {
+      return refuse(error, ScriptErrorKind::status_reads);
     }
     event.value = event.reads[0];
     return LineKind::event;
@@ -292,6 +304,7 @@ const char* const script_event_summary =
     "  buttons V             the push buttons, so that the input lines read V (0..15)\n"
     "  status B              the status port reads the raw byte B from now on\n"
     "  status B1 B2 ...      from now on the reads of each tick return B1, B2, ... in turn\n"
+    "  status B ... after N  the same, placed as a tick is\n"
     "  keypad B              a keypad scan reads the byte B from now on\n"
     "  dump board            the segment byte of every position, position 1 first\n"
     "  dump screen           the 25 rows of the screen\n"
@@ -326,7 +339,7 @@ void write_script_error(TextWriter& out, const ScriptError& error) {
       return;
     case ScriptErrorKind::status_reads:
       out << "status takes one to " << static_cast<uint32_t>(max_status_reads)
-          << " numbers 0..255";
+          << " numbers 0..255 [after N]";
       return;
     case ScriptErrorKind::undo: out << "undo takes on"; return;
     case ScriptErrorKind::field:

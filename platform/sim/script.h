@@ -39,8 +39,8 @@ struct ScriptEvent {
   CalendarDate date;                // date
   WallTime time;                    // time; tick when sets_time
   bool sets_time = false;           // tick
-  bool placed = false;              // tick: fires while the main context runs, after `after`
-  uint32_t after = 0;               // tick when placed: the main context's platform calls
+  bool placed = false;              // tick, status: run while the main context runs
+  uint32_t after = 0;               // when placed: the main context's platform calls
   uint32_t count = 0;               // ticks
   uint32_t step = 0;                // ticks: hundredths per tick
   uint8_t keys[max_script_line]{};  // key

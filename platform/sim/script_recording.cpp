@@ -169,7 +169,8 @@ void ScriptRecording::finish() {
   write_keys();
 }
 
-void ScriptRecording::write_status_in_force(const uint8_t* reads, size_t count) {
+void ScriptRecording::write_status_in_force(const uint8_t* reads, size_t count,
+                                            int64_t placed_after) {
   bool same = count == status_in_force_count_;
   for (size_t read = 0; same && read < count; ++read) {
     same = reads[read] == status_in_force_[read];
@@ -181,6 +182,7 @@ void ScriptRecording::write_status_in_force(const uint8_t* reads, size_t count) 
     write_byte(out_, reads[read]);
     status_in_force_[read] = reads[read];
   }
+  if (placed_after >= 0) out_ << " after " << static_cast<uint32_t>(placed_after);
   out_ << '\n';
   status_in_force_count_ = count;
 }
@@ -188,7 +190,11 @@ void ScriptRecording::write_status_in_force(const uint8_t* reads, size_t count) 
 void ScriptRecording::write_tick() {
   tick_open_ = false;
   ++ticks_;
-  if (tick_read_count_ > 0) write_status_in_force(tick_reads_, tick_read_count_);
+  // The status line of a placed tick is placed with it: it must hold before the tick reads.
+  if (tick_read_count_ > 0) {
+    write_status_in_force(tick_reads_, tick_read_count_,
+                          tick_waiting_ ? -1 : static_cast<int64_t>(tick_calls_));
+  }
   out_ << "tick";
   if (tick_has_time_) {
     out_ << ' ';

@@ -64,7 +64,9 @@ class ScriptRecording {
  private:
   void write_tick();
   void write_keys();
-  void write_status_in_force(const uint8_t* reads, size_t count);
+  // A status line for the reads, unless they are the ones in force; placed where a placed tick
+  // needs it (placed_after >= 0).
+  void write_status_in_force(const uint8_t* reads, size_t count, int64_t placed_after = -1);
 
   TextWriter& out_;
   std::span<const RecordField> fields_;

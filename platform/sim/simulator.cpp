@@ -142,12 +142,14 @@ void Simulator::apply(const ScriptEvent& event, TextWriter& trace) {
 // queues keys.
 bool Simulator::run_events_until_keys() {
   while (has_event_) {
-    if (event_.kind == EventKind::tick && event_.placed && event_.after != calls_at_key_wait_) {
-      // The script does not follow this run: the tick fires in the key wait, a place it was not
+    if (event_.placed && event_.after != calls_at_key_wait_) {
+      // The script does not follow this run: the line runs in the key wait, a place it was not
       // given.
-      errors_ << "error: line " << event_line_ << ": a tick placed after " << event_.after
+      errors_ << "error: line " << event_line_ << ": a "
+              << (event_.kind == EventKind::tick ? "tick" : "status line") << " placed after "
+              << event_.after
               << " calls came while the program waited for a key after " << calls_at_key_wait_
-              << '\n';
+              << " calls\n";
     }
     apply(event_, trace_);
     const bool queued_keys = event_.kind == EventKind::key;
@@ -157,11 +159,11 @@ bool Simulator::run_events_until_keys() {
   return false;
 }
 
-// The ticks placed at this call fire before it, as the timer interrupt would have come there.
+// The ticks placed at this call fire before it, as the timer interrupt would have come there,
+// each after the status line placed with it.
 void Simulator::before_main_call(uint32_t calls_since_key) {
   calls_at_key_wait_ = calls_since_key;
-  while (has_event_ && event_.kind == EventKind::tick && event_.placed &&
-         event_.after == calls_since_key) {
+  while (has_event_ && event_.placed && event_.after == calls_since_key) {
     apply(event_, trace_);
     has_event_ = read_event();
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/key_dispatch.h"
+#include "countdown/countdown_edition.h"
 #include "countup/countup_edition.h"
 #include "editions.h"
 
@@ -53,7 +54,27 @@ INSTANTIATE_TEST_SUITE_P(
                       BindingCase{eleven, Table::extended, 0x42, Command::GuestFoul},
                       BindingCase{plain, Table::extended, 0x4B, Command::none},
                       BindingCase{horn, Table::extended, 0x4D, Command::none},
-                      BindingCase{eleven, Table::extended, 0x44, Command::none}));
+                      BindingCase{eleven, Table::extended, 0x44, Command::none},
+                      BindingCase{plain, Table::plain, 0x1A, Command::Undo},
+                      BindingCase{horn, Table::plain, 0x1A, Command::Undo},
+                      BindingCase{eleven, Table::plain, 0x1A, Command::Undo}));
+
+// The undo key is bound once, in the table every edition shares, and no edition's own keys or
+// entry digits take its byte: it cannot clash with any binding.
+TEST(UndoKey, IsBoundOnlyInTheSharedTableAndIsNoDigit) {
+  int shared = 0;
+  for (const KeyBinding& binding : shared_plain_bindings) shared += binding.byte == key_undo;
+  EXPECT_EQ(shared, 1);
+  for (const CountupEdition* edition : {plain, horn, eleven}) {
+    for (const KeyBinding& binding : edition->keys.own_plain) {
+      EXPECT_NE(binding.byte, key_undo) << edition->name;
+    }
+  }
+  for (const KeyBinding& binding : countdown_console_edition.keys.own_plain) {
+    EXPECT_NE(binding.byte, key_undo) << "countdown-console";
+  }
+  EXPECT_FALSE(key_undo >= '0' && key_undo <= '9');
+}
 
 }  // namespace
 }  // namespace sb

@@ -105,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{words({"--web", "localhost:0"}), "--web needs ADDRESS:PORT"},
                     Refused{words({"--web", "localhost:65536"}), "--web needs ADDRESS:PORT"},
                     Refused{words({"--web", "::1:80"}), "--web needs ADDRESS:PORT"},
-                    Refused{words({"--show-board=yes"}), "unknown option"}));
+                    Refused{words({"--show-board=yes"}), "unknown option"},
+                    Refused{words({"--record"}), "--record needs a value"},
+                    Refused{words({"--record="}), "--record needs a file name"},
+                    Refused{words({"--undo=yes"}), "unknown option"}));
 
 #if SB_HAS_WEB_VIEW
 TEST(HostCommandLine, TeamNamesGoToThePageOfTheWebView) {
@@ -158,10 +161,21 @@ TEST(HostCommandLine, HoldsTheProcessorsAwakeOnlyWhenAsked) {
   EXPECT_EQ(parse_host_options(words({"--hold-cpu-latency=1"})).action, HostAction::refuse);
 }
 
+TEST(HostCommandLine, RecordsAndOffersTheUndoOnlyWhenAsked) {
+  const ParsedCommandLine none = parse_host_options({});
+  EXPECT_FALSE(none.options.record_file.has_value());
+  EXPECT_FALSE(none.options.undo);
+  const ParsedCommandLine both = parse_host_options(words({"--record=court1.rec", "--undo"}));
+  ASSERT_EQ(both.action, HostAction::run) << both.failure;
+  EXPECT_EQ(both.options.record_file.value_or(""), "court1.rec");
+  EXPECT_TRUE(both.options.undo);
+}
+
 TEST(HostCommandLine, UsageNamesTheProgramAndEveryOptionOfTheBuild) {
   const std::string usage = host_usage("countup-console", "count-up clock");
   for (const char* part : {"Usage: countup-console", "count-up clock", "--port", "--speaker",
-                           "--show-board", "--hold-cpu-latency", "--help", "--version"}) {
+                           "--show-board", "--hold-cpu-latency", "--record", "--undo", "--help",
+                           "--version"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(usage.find("--resume") != std::string::npos, SB_HAS_RESUME == 1);
