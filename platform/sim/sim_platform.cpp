@@ -39,7 +39,9 @@ void SimPlatform::queue_keys(std::span<const uint8_t> keys) {
 
 void SimPlatform::begin_main_call() {
   if (in_tick_) return;
-  if (events_ != nullptr) events_->before_main_call(calls_since_key_);
+  // The calls are counted from the last of the keys given: a placed line waits until the main
+  // context has read them all.
+  if (events_ != nullptr && key_count_ == 0) events_->before_main_call(calls_since_key_);
   ++calls_since_key_;
 }
 

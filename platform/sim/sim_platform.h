@@ -29,8 +29,9 @@ class SimPlatform final : public Platform {
    public:
     // Runs events until one queues keys (true) or there are none left (false).
     virtual bool run_events_until_keys() = 0;
-    // Before each platform call of the main context, with the calls it has made since it last
-    // read a key (or since the program started): runs the ticks placed there.
+    // Before each platform call of the main context once it has read every key queued, with the
+    // calls it has made since it last read one (or since the program started): runs the ticks
+    // placed there.
     virtual void before_main_call(uint32_t /*calls_since_key*/) {}
 
    protected:

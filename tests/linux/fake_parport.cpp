@@ -8,6 +8,11 @@
 // caught in its start), and SB_FAKE_PARPORT_FAIL_AFTER=N fails every register access after the
 // first N data writes with ENODEV, unlogged, as an adapter pulled out would (the release and the
 // close still answer).
+//
+// With SB_FAKE_PARPORT_INPUTS=FILE the status register is a board's, the virtual board's model:
+// its four push buttons or, with SB_FAKE_PARPORT_KEYPAD=1, its keypad, which loads and shifts
+// with the data writes. FILE holds "buttons V" or "keypad B" as a simulator script says them; a
+// test presses and releases by writing it anew, and the port reads it again when it changes.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -16,12 +21,17 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include "board/virtual_board.h"
 
 namespace {
 
@@ -33,6 +43,41 @@ int log_fd = -1;
 unsigned char status_register() {
   const char* text = std::getenv("SB_FAKE_PARPORT_STATUS");
   return static_cast<unsigned char>(text != nullptr ? std::strtoul(text, nullptr, 16) : 0x7F);
+}
+
+// The board behind the port when SB_FAKE_PARPORT_INPUTS names its inputs' file; null without.
+// Every ioctl of the port comes under the program's port lock, so one at a time.
+sb::VirtualBoard* input_board() {
+  static const char* const inputs = std::getenv("SB_FAKE_PARPORT_INPUTS");
+  if (inputs == nullptr) return nullptr;
+  alignas(sb::VirtualBoard) static unsigned char storage[sizeof(sb::VirtualBoard)];
+  static sb::VirtualBoard* const board = new (storage) sb::VirtualBoard(sb::VirtualBoardConfig{
+      12, std::getenv("SB_FAKE_PARPORT_KEYPAD") != nullptr});
+  return board;
+}
+
+// Reads the inputs' file again when it has changed since the last read.
+void follow_inputs(sb::VirtualBoard& board) {
+  static timespec changed{};
+  static off_t size = -1;
+  struct stat seen {};
+  const char* path = std::getenv("SB_FAKE_PARPORT_INPUTS");
+  if (stat(path, &seen) != 0) return;
+  if (seen.st_mtim.tv_sec == changed.tv_sec && seen.st_mtim.tv_nsec == changed.tv_nsec &&
+      seen.st_size == size) {
+    return;
+  }
+  changed = seen.st_mtim;
+  size = seen.st_size;
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return;
+  char word[16] = {};
+  int value = 0;
+  if (std::fscanf(file, "%15s %i", word, &value) == 2) {
+    if (std::strcmp(word, "buttons") == 0) board.set_buttons(static_cast<uint8_t>(value));
+    if (std::strcmp(word, "keypad") == 0) board.set_keypad(static_cast<uint8_t>(value));
+  }
+  std::fclose(file);
 }
 
 long number_from(const char* name, long otherwise) {
@@ -124,9 +169,17 @@ int ioctl(int fd, unsigned long request, ...) {
     case PPWDATA:
       ++data_writes;
       log_line('D', *byte);
+      if (sb::VirtualBoard* board = input_board()) board->write_data_port(*byte);
       return 0;
     case PPWCONTROL: log_line('C', *byte); return 0;
-    case PPRSTATUS: *byte = status_register(); return 0;
+    case PPRSTATUS:
+      if (sb::VirtualBoard* board = input_board()) {
+        follow_inputs(*board);
+        *byte = board->read_status_port();
+      } else {
+        *byte = status_register();
+      }
+      return 0;
     case PPCLAIM: {
       const long hold_ms = number_from("SB_FAKE_PARPORT_CLAIM_MS", 0);
       const timespec hold{hold_ms / 1000, (hold_ms % 1000) * 1000000L};
