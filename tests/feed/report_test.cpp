@@ -83,6 +83,27 @@ TEST(MatchReport, ScoreByPeriodRunsAndFouls) {
   EXPECT_NE(csv.find("fouls,2,02:00,guest,1\n"), std::string::npos) << csv;
 }
 
+// A period change taken back by an undo: the same match, one first half with all its points.
+TEST(MatchReport, APeriodChangeTakenBackIsNoPeriod) {
+  std::istringstream log(
+      line(1, "start", ",\"program\":\"countup-console\"", 1, "00:00", 0, 0, 0) +
+      points(2, "home", 2, 1, 60, 2, 0) + line(3, "period", ",\"from\":1", 2, "00:00", 0, 2, 0) +
+      points(4, "guest", 1, 2, 5, 2, 1) +
+      line(5, "undo", ",\"undone\":\"period\",\"from\":2", 2, "00:05", 5, 2, 1) +
+      line(6, "period", ",\"from\":2", 1, "01:05", 65, 2, 1) +
+      points(7, "home", 1, 1, 90, 3, 1) +
+      line(8, "end", ",\"how\":\"quit\"", 1, "01:30", 90, 3, 1));
+  const LogReading reading = read_match_log(log);
+  ASSERT_EQ(reading.matches.size(), 1u) << "the first half again is not a new match";
+  const MatchReport report = make_report(reading.matches[0]);
+  ASSERT_EQ(report.periods.size(), 1u);
+  EXPECT_EQ(report.periods[0].period, 1);
+  EXPECT_EQ(report.periods[0].home_points, 3);
+  EXPECT_EQ(report.periods[0].guest_points, 1);
+  EXPECT_EQ(report.periods[0].played, 90);
+  EXPECT_TRUE(report.period_starts.empty());
+}
+
 TEST(MatchReport, PlotScriptTakesNoTextFromTheLogButPlainLetters) {
   std::istringstream log(
       line(1, "start", ",\"program\":\"x'\\nsystem 'rm -rf ~\"", 1, "00:00", 0, 0, 0));

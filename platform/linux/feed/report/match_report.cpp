@@ -34,6 +34,7 @@ std::optional<LoggedEvent> event_of(const std::string& line, std::string& why) {
   event.change = value_or<int64_t>(object, "change", 0);
   event.fouls = value_or<int64_t>(object, "fouls", 0);
   event.how = value_or<std::string>(object, "how", "");
+  event.undone = value_or<std::string>(object, "undone", "");
   event.program = value_or<std::string>(object, "program", "");
   event.wall = value_or<std::string>(object, "wall", "");
   event.period = value_or<int64_t>(object, "period", 0);
@@ -52,6 +53,7 @@ LogReading read_match_log(std::istream& log) {
   std::string line;
   std::size_t number = 0;
   int64_t last_period = 0;
+  bool period_undone = false;  // the last event took a period change back
   const auto close_match = [&] {
     if (!match.empty()) reading.matches.push_back(std::move(match));
     match.clear();
@@ -66,8 +68,14 @@ LogReading read_match_log(std::istream& log) {
       reading.skipped.push_back("line " + std::to_string(number) + ": " + why + ", skipped");
       continue;
     }
-    // A first period after a later one begins a new match.
-    if (event->kind == "period" && event->period == 1 && last_period > 1) close_match();
+    // A first period after a later one begins a new match, unless an undo took back the
+    // period change.
+    if (event->kind == "period" && event->period == 1 && last_period > 1 && !period_undone) {
+      close_match();
+    }
+    if (event->kind == "period" || event->kind == "undo") {
+      period_undone = event->kind == "undo" && event->undone == "period";
+    }
     last_period = event->period;
     const bool match_end = event->kind == "end" && event->how == "quit";
     match.push_back(std::move(*event));
@@ -97,8 +105,27 @@ MatchReport make_report(const std::vector<LoggedEvent>& match) {
   report.periods.push_back({first.period, 0, 0, 0, 0, first.played});
   report.timeline.push_back({static_cast<double>(first.played) / 60.0, home, guest});
 
+  bool period_undone = false;  // an undo took a period change back; the period event follows
   for (const LoggedEvent& event : match) {
     ++report.events;
+    if (event.kind == "undo") period_undone = event.undone == "period";
+    if (event.kind == "period" && period_undone && report.periods.size() > 1) {
+      // The period the wrong change began was none: what it counted goes back to the one before.
+      period_undone = false;
+      const PeriodScore wrong = report.periods.back();
+      report.periods.pop_back();
+      report.period_starts.pop_back();
+      PeriodScore& resumed = report.periods.back();
+      offset_minutes -= static_cast<double>(resumed.played) / 60.0;
+      resumed.home_points += wrong.home_points;
+      resumed.guest_points += wrong.guest_points;
+      resumed.home_fouls += wrong.home_fouls;
+      resumed.guest_fouls += wrong.guest_fouls;
+    } else if (event.kind == "period" || event.period != report.periods.back().period) {
+      offset_minutes += static_cast<double>(report.periods.back().played) / 60.0;
+      report.period_starts.push_back(offset_minutes);
+      report.periods.push_back({event.period, 0, 0, 0, 0, 0});
+    }
     if (event.seq > last_seq + 1 && last_seq != 0) report.missing += event.seq - last_seq - 1;
     last_seq = event.seq;
     if (report.program.empty()) report.program = event.program;
@@ -106,11 +133,6 @@ MatchReport make_report(const std::vector<LoggedEvent>& match) {
     if (event.kind == "clock_stop") ++report.clock_stops;
     if (event.kind == "horn") ++report.horns;
     if (event.kind == "time") ++report.time_entries;
-    if (event.kind == "period" || event.period != report.periods.back().period) {
-      offset_minutes += static_cast<double>(report.periods.back().played) / 60.0;
-      report.period_starts.push_back(offset_minutes);
-      report.periods.push_back({event.period, 0, 0, 0, 0, 0});
-    }
     PeriodScore& period = report.periods.back();
     period.played = std::max(period.played, event.played);
     if (event.kind == "foul") {
