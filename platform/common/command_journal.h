@@ -60,10 +60,10 @@ class CommandJournal {
   // Main context, under the tick lock (not between section_begins and section_ends): takes back
   // the newest command kept.
   UndoResult take_back();
+  const RecordView& record() const { return record_; }
 
   // Commands kept.
   uint8_t size() const { return count_; }
-  const RecordView& record() const { return record_; }
 
  private:
   // Where the fields the undo treats by their meaning sit in the record; -1 where it has none.

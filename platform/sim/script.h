@@ -13,9 +13,9 @@ namespace sb {
 // The longest line a script may have; the bytes of one key line always fit the key queue.
 inline constexpr size_t max_script_line = 1024;
 // The most status bytes one status line gives: the reads of one tick (a keypad scan reads 8).
-inline constexpr size_t max_status_reads = 64;
+inline constexpr size_t max_status_reads = 16;
 // The longest field name a field line gives.
-inline constexpr size_t max_field_name = 40;
+inline constexpr size_t max_field_name = 24;
 
 enum class EventKind : uint8_t {
   date,

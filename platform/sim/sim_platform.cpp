@@ -202,7 +202,7 @@ void SimPlatform::lock_tick() {
   if (in_tick_) report("the tick took the tick lock that the platform holds for it");
   if (lock_depth_ > 0) report("the tick lock was taken twice");
   ++lock_depth_;
-  if (journal_ != nullptr && !in_tick_ && lock_depth_ == 1) journal_->section_begins();
+  if (undo_ != nullptr && !in_tick_ && lock_depth_ == 1) undo_->section_begins();
 }
 
 void SimPlatform::unlock_tick() {
@@ -211,26 +211,13 @@ void SimPlatform::unlock_tick() {
     report("the tick lock was released without being held");
     return;
   }
-  if (journal_ != nullptr && !in_tick_ && lock_depth_ == 1) journal_->section_ends();
+  if (undo_ != nullptr && !in_tick_ && lock_depth_ == 1) undo_->section_ends();
   --lock_depth_;
 }
 
 void SimPlatform::take_back_last_command() {
   begin_main_call();
-  if (journal_ == nullptr || in_tick_) return;
-  const UndoResult undone = journal_->take_back();
-  if (!undone.taken) {
-    trace_ << "undo nothing\n";
-    return;
-  }
-  trace_ << "undo";
-  const RecordView& record = journal_->record();
-  for (size_t field = 0; field < record.fields.size() && field < journal_max_fields; ++field) {
-    if (!undone.restores(static_cast<int>(field))) continue;
-    trace_ << ' ' << Text(record.fields[field].name) << '='
-           << static_cast<int32_t>(undone.restored[field]);
-  }
-  trace_ << '\n';
+  if (undo_ != nullptr && !in_tick_) undo_->take_back(trace_);
 }
 
 void SimPlatform::end_program(int exit_code) {

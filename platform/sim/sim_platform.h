@@ -10,7 +10,6 @@
 #include <span>
 
 #include "board/virtual_board.h"
-#include "command_journal.h"
 #include "runtime/platform.h"
 #include "text_io.h"
 #include "text_screen.h"
@@ -20,7 +19,7 @@ namespace sb {
 // The most keys waiting at once: more than one script line can give.
 inline constexpr size_t sim_key_queue_capacity = 1024;
 // The most status bytes given for the reads of one tick.
-inline constexpr size_t max_status_bytes = 64;
+inline constexpr size_t max_status_bytes = 16;
 
 class SimPlatform final : public Platform {
  public:
@@ -36,6 +35,19 @@ class SimPlatform final : public Platform {
 
    protected:
     ~EventSource() = default;
+  };
+
+  // The host's undo, where a front end offers it: told of every tick lock the main context
+  // takes, and asked to take the last command back when the undo key's command runs.
+  class Undo {
+   public:
+    virtual void section_begins() = 0;
+    virtual void section_ends() = 0;
+    // Takes the newest command back and writes the trace line that says what it did.
+    virtual void take_back(TextWriter& trace) = 0;
+
+   protected:
+    ~Undo() = default;
   };
 
   // Told after every run of a tick handler.
@@ -67,9 +79,8 @@ class SimPlatform final : public Platform {
   void set_buttons(uint8_t value);
   void set_keypad(uint8_t keys);
   void set_status_reads(std::span<const uint8_t> reads);
-  // From now on the undo key takes back commands through the journal, which is told of every
-  // tick lock the main context takes; null: the key does nothing.
-  void set_journal(CommandJournal* journal) { journal_ = journal; }
+  // From now on the undo key takes back commands through undo; null: the key does nothing.
+  void set_undo(Undo* undo) { undo_ = undo; }
 
   VirtualBoard& board() { return board_; }
   const VirtualBoard& board() const { return board_; }
@@ -140,7 +151,7 @@ class SimPlatform final : public Platform {
   uint8_t status_reads_[max_status_bytes] = {};
   uint8_t status_read_count_ = 0;  // 0: the board answers the status reads
   uint8_t status_reads_done_ = 0;  // in the current tick
-  CommandJournal* journal_ = nullptr;
+  Undo* undo_ = nullptr;
 };
 
 }  // namespace sb

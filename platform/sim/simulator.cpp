@@ -35,8 +35,7 @@ Text without_carriage_return(Text line) {
 
 Simulator::Simulator(const ProgramInfo& program, SimulatorOptions options)
     : platform_(board_config(program), options.show_port),
-      program_(program.bind(store_, platform_)),
-      journal_(program_.match_record()) {}
+      program_(program.bind(store_, platform_)) {}
 
 int Simulator::find_field(const char* name) {
   const RecordView record = program_.match_record();
@@ -68,6 +67,11 @@ bool Simulator::check_script(LineSource& script, TextWriter& errors) {
                << without_carriage_return(line) << '\n';
         return false;
       }
+    }
+    if (kind == LineKind::event && event_.kind == EventKind::undo_on && undo_ == nullptr) {
+      errors << "line " << number << ": undo: this simulator replays no undo: "
+             << without_carriage_return(line) << '\n';
+      return false;
     }
     if (kind != LineKind::malformed) continue;
     errors << "line " << number << ": ";
@@ -102,7 +106,7 @@ void Simulator::apply(const ScriptEvent& event, TextWriter& trace) {
   switch (event.kind) {
     case EventKind::date: platform_.set_date(event.date); break;
     case EventKind::time: platform_.set_wall_clock(event.time); break;
-    case EventKind::undo_on: platform_.set_journal(&journal_); break;
+    case EventKind::undo_on: platform_.set_undo(undo_); break;
     case EventKind::field: {
       const int field = find_field(event.field_name);
       if (field < 0) break;

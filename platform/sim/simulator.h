@@ -5,7 +5,6 @@
 // messages through TextSinks.
 
 #include "board/virtual_board.h"
-#include "command_journal.h"
 #include "programs/catalogue.h"
 #include "runtime/program_frame.h"
 #include "runtime/record_fields.h"
@@ -24,7 +23,7 @@ inline constexpr int simulation_ok = 0;
 inline constexpr int simulation_bad_input = 2;
 
 // The most fields a script puts back before the start.
-inline constexpr size_t max_start_fields = 40;
+inline constexpr size_t max_start_fields = 32;
 
 class Simulator final : private SimPlatform::EventSource, private StartHook {
  public:
@@ -43,6 +42,9 @@ class Simulator final : private SimPlatform::EventSource, private StartHook {
   void set_tick_observer(SimPlatform::TickObserver* observer) {
     platform_.set_tick_observer(observer);
   }
+  // The host's undo, for scripts that turn it on: a SimUndo of this simulator's match record
+  // (match_record()), which must outlive the run. Without one an "undo on" line is refused.
+  void offer_undo(SimPlatform::Undo& undo) { undo_ = &undo; }
 
  private:
   struct StartField {
@@ -65,7 +67,7 @@ class Simulator final : private SimPlatform::EventSource, private StartHook {
   SimPlatform platform_;
   ProgramStore store_;
   Program& program_;
-  CommandJournal journal_;
+  SimPlatform::Undo* undo_ = nullptr;
   LineSource* script_ = nullptr;
   TextWriter trace_{nullptr};
   TextWriter errors_{nullptr};
@@ -75,7 +77,7 @@ class Simulator final : private SimPlatform::EventSource, private StartHook {
   uint32_t lines_read_ = 0;
   bool started_ = false;      // the program has begun: field lines store at once
   uint32_t calls_at_key_wait_ = 0;
-  StartField start_fields_[max_start_fields] = {};
+  StartField start_fields_[max_start_fields];  // the first start_field_count_ of them
   uint8_t start_field_count_ = 0;
 };
 

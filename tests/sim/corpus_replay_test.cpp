@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "programs/catalogue.h"
+#include "sim_undo.h"
 #include "simulator.h"
 #include "text_streams.h"
 
@@ -104,6 +105,8 @@ TEST_P(CorpusReplay, GivesTheRecordedTraceByteForByte) {
   const ProgramInfo* program = find_program(entry.program.c_str());
   ASSERT_NE(program, nullptr) << entry.program;
   Simulator simulator(*program, entry.options);
+  SimUndo undo(simulator.match_record());
+  simulator.offer_undo(undo);
   MemoryLines script(read_plain(corpus_folder + "/" + entry.name + ".script"));
   StringSink trace;
   StringSink errors;

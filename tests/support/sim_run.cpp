@@ -17,6 +17,7 @@ BoardView board_view(const VirtualBoard& board) {
 SimRun::SimRun(const char* program, const std::string& script, SimulatorOptions options)
     : simulator_(*find_program(program), options) {
   simulator_.set_tick_observer(this);
+  simulator_.offer_undo(undo_);
   MemoryLines input(script);
   StringSink out;
   StringSink messages;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/virtual_board.h"
+#include "sim_undo.h"
 #include "simulator.h"
 #include "text_screen.h"
 #include "text_streams.h"
@@ -62,6 +63,7 @@ class SimRun final : private SimPlatform::TickObserver {
   void after_tick() override { boards.push_back(board_view(simulator_.board())); }
 
   Simulator simulator_;
+  SimUndo undo_{simulator_.match_record()};
 };
 
 // A test name from a program name: "countup-console" gives "countup_console".

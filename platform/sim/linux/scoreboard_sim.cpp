@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
     std::fclose(file);
   }
   sb::Simulator simulator(*program, options);
+  sb::SimUndo undo(simulator.match_record());
+  simulator.offer_undo(undo);
   sb::MemoryLines lines(std::move(script));
   sb::FileSink trace(stdout);
   sb::FileSink errors(stderr);

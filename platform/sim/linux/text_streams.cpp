@@ -21,6 +21,8 @@ SimulationResult simulate(std::string_view program, std::string script, Simulato
     return result;
   }
   Simulator simulator(*info, options);
+  SimUndo undo(simulator.match_record());
+  simulator.offer_undo(undo);
   MemoryLines lines(std::move(script));
   StringSink trace;
   StringSink errors;

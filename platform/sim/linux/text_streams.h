@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim_undo.h"
 #include "simulator.h"
 #include "text_io.h"
 
