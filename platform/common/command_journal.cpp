@@ -177,7 +177,7 @@ void CommandJournal::restore_attack_clock(const JournalEntry& entry, UndoResult&
   const bool clock_changed =
       entry.changes(roles_.attack_seconds) || entry.changes(roles_.attack_hundredths);
   if (!started_or_stopped && !clock_changed) return;
-  const auto total = [this](int32_t seconds, int32_t hundredths) {
+  const auto total = [](int32_t seconds, int32_t hundredths) {
     return seconds * hundredths_per_second + hundredths;
   };
   const int32_t before =
