@@ -207,9 +207,10 @@ std::string host_usage(std::string_view program, std::string_view summary) {
       "  --feed-ca FILE            the CA certificate to trust for an mqtts:// broker\n"
       "  --log FILE                append every match event to FILE, one JSON line each\n"
 #endif
-      "  --record FILE             record every input of the match in FILE, a script that\n"
-      "                            scoreboard-sim replays exactly\n"
-      "  --undo                    Ctrl-Z takes back the last command that changed the match\n"
+      "  --record FILE             record every input of the match in FILE, as a script\n"
+      "                            that scoreboard-sim replays exactly\n"
+      "  --undo                    Ctrl-Z takes back the last command that changed the\n"
+      "                            match, up to 16 commands back\n"
       "  --help                    show this text and exit\n"
       "  --version                 show the version and exit\n"
       "\n"
