@@ -75,7 +75,7 @@ class BoardPort final : public PortBackend {
   std::vector<std::string> writes_;
 };
 
-constexpr TickPeriod two_ms{1, 500};
+constexpr TickPeriod replay_tick_period{1, 500};
 
 std::vector<std::string> port_lines(const std::string& trace) {
   std::vector<std::string> lines;
@@ -105,7 +105,7 @@ TEST_P(RecordedRun, ReplaysToThePortWritesOfTheRun) {
   auto owned_port = std::make_unique<BoardPort>(board);
   BoardPort& port = *owned_port;
   KeyQueue keys;
-  LinuxPlatform platform(std::move(owned_port), board, nullptr, keys, two_ms);
+  LinuxPlatform platform(std::move(owned_port), board, nullptr, keys, replay_tick_period);
   HostOptions options;
   options.record_file = path;
   options.undo = true;

@@ -13,13 +13,13 @@
 namespace sb::testing {
 namespace {
 
-struct Fields {
+struct RecordedMatch {
   uint8_t home_score;
   int16_t minutes;
 };
-const RecordField fields[] = {
-    {"home_score", FieldWidth::u8, offsetof(Fields, home_score), 0, 99},
-    {"minutes", FieldWidth::i16, offsetof(Fields, minutes), 0, 30},
+const RecordField recorded_fields[] = {
+    {"home_score", FieldWidth::u8, offsetof(RecordedMatch, home_score), 0, 99},
+    {"minutes", FieldWidth::i16, offsetof(RecordedMatch, minutes), 0, 30},
 };
 
 WallTime at(uint16_t hour, uint16_t minute, uint16_t second, uint16_t hundredths) {
@@ -31,7 +31,7 @@ std::string written(const std::vector<RecordedInput>& inputs, bool* exact = null
                     uint64_t lost_after_first = 0) {
   StringSink sink;
   TextWriter out(&sink);
-  ScriptRecording recording(out, fields);
+  ScriptRecording recording(out, recorded_fields);
   for (size_t index = 0; index < inputs.size(); ++index) {
     recording.add(inputs[index]);
     if (index == 0) recording.lost(lost_after_first);
