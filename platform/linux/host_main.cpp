@@ -179,7 +179,7 @@ class LinuxHost {
     layout.console = console;
     layout.force_board = options_.show_board;
     drawing_.measure(layout.board_columns, layout.board_rows);
-    if (console) layout.legend = key_legend_entries(info_.keys);
+    if (console) layout.legend = key_legend_entries(info_.keys, options_.undo);
     layout.title = info_.name;
     CursesSources sources;
     sources.copy_screen = [this](ScreenCells& cells) { platform_.copy_screen(cells); };

@@ -37,6 +37,8 @@ constexpr CommandWords command_words[] = {
 std::string plain_key_name(uint8_t byte) {
   if (byte == key_space) return "space";
   if (byte == key_enter) return "Enter";
+  if (byte >= 0x01 && byte <= 0x1A)
+    return "Ctrl-" + std::string(1, static_cast<char>('A' + byte - 1));
   if (byte > 0x20 && byte < 0x7F) return std::string(1, static_cast<char>(byte));
   char name[8];
   std::snprintf(name, sizeof name, "0x%02X", byte);
@@ -88,11 +90,16 @@ std::string digits_up_to(uint8_t highest) {
 
 }  // namespace
 
-std::vector<std::string> key_legend_entries(const KeyBindings& keys) {
+std::vector<std::string> key_legend_entries(const KeyBindings& keys, bool with_undo) {
   std::vector<std::string> entries;
   for (const CommandWords& words : command_words) {
     for (const std::string& key : keys_of(keys, words.command)) {
       entries.push_back(key + " " + words.words);
+    }
+  }
+  if (with_undo) {
+    for (const std::string& key : keys_of(keys, Command::Undo)) {
+      entries.push_back(key + " take back the last command");
     }
   }
   entries.push_back(plain_key_name(quit_key) + " end the program");

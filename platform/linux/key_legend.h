@@ -12,8 +12,9 @@
 namespace sb {
 
 // "space start/stop clock", "p set minutes", ..., "x end the program": one entry for each key the
-// bindings hold, in the order an operator reads them, and "x" last.
-std::vector<std::string> key_legend_entries(const KeyBindings& keys);
+// bindings hold, in the order an operator reads them, and "x" last. The undo key is listed only
+// where the host offers the undo (--undo); without it the key does nothing.
+std::vector<std::string> key_legend_entries(const KeyBindings& keys, bool with_undo = false);
 
 // The line shown while an entry dialog waits, with the digit typed so far; empty while none does.
 std::string entry_dialog_line(const EntryDialogState& state, const KeyBindings& keys);

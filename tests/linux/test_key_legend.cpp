@@ -65,6 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// With --undo the legend names its key, just before x; without it the key does nothing and is
+// not listed.
+TEST(KeyLegendUndo, TheUndoKeyIsListedOnlyWhereTheHostOffersIt) {
+  for (const char* program :
+       {"countdown-console", "countup-console", "countup-horn-console", "countup-11-console"}) {
+    const ProgramInfo* info = find_program(program);
+    ASSERT_NE(info, nullptr) << program;
+    const std::vector<std::string> plain = key_legend_entries(info->keys);
+    std::vector<std::string> with_undo = key_legend_entries(info->keys, true);
+    ASSERT_EQ(with_undo.size(), plain.size() + 1) << program;
+    EXPECT_EQ(with_undo[with_undo.size() - 2], "Ctrl-Z take back the last command") << program;
+    with_undo.erase(with_undo.end() - 2);
+    EXPECT_EQ(with_undo, plain) << program;
+  }
+}
+
 struct DialogLineCase {
   const char* what;
   EntryDialogState state;
