@@ -8,19 +8,14 @@
 #include <cstring>
 #include <ctime>
 
+#include "utc_stamp.h"
+
 namespace sb {
 namespace {
 
-std::string utc_stamp(std::time_t when) {
-  std::tm parts{};
-  gmtime_r(&when, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-  return text;
-}
-
 std::string refusal(const std::string& path, const std::string& why) {
-  return "record file " + path + ": " + why + "; give --record a new file in a folder you can write";
+  return "record file " + path + ": " + why +
+         "; give --record a new file in a folder you can write";
 }
 
 // Moves what is at path aside under a name nothing has; returns that name, or the error.

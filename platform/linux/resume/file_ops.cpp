@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "file_descriptor.h"
+#include "utc_stamp.h"
 
 namespace sb {
 namespace {
@@ -34,14 +35,6 @@ std::string write_all(int fd, const std::string& text, const std::filesystem::pa
 std::filesystem::path folder_of(const std::filesystem::path& file) {
   std::filesystem::path folder = file.parent_path();
   return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
-std::string utc_stamp(std::time_t when) {
-  std::tm parts{};
-  gmtime_r(&when, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-  return text;
 }
 
 const char* kind_of(mode_t mode) {
