@@ -46,8 +46,12 @@ std::string plain_key_name(uint8_t byte) {
 }
 
 std::string extended_key_name(uint8_t scan_code) {
-  if (scan_code >= scan_f1 && scan_code <= scan_f8)
-    return "F" + std::to_string(scan_code - scan_f1 + 1);
+  if (scan_code >= scan_f1 && scan_code <= scan_f8) {
+    // Written by snprintf: GCC 12 at -O3 gives a false -Wrestrict for "F" + std::string.
+    char name[4];
+    std::snprintf(name, sizeof name, "F%d", scan_code - scan_f1 + 1);
+    return name;
+  }
   if (scan_code == scan_left_arrow) return "Left";
   if (scan_code == scan_right_arrow) return "Right";
   char name[16];

@@ -45,7 +45,7 @@ std::string text_below(const Screen& screen) {
   std::string text;
   for (const std::string& row : rows_below(screen)) {
     const std::size_t first = row.find_first_not_of(' ');
-    if (first != std::string::npos) text += " " + row.substr(first);
+    if (first != std::string::npos) text.append(" ").append(row, first);
   }
   return text;
 }
@@ -64,7 +64,7 @@ std::string wrapped_text(const std::vector<std::string>& rows, std::size_t first
   for (std::size_t row = first + 1; row < rows.size() && rows[row].rfind("  ", 0) == 0 &&
                                     rows[row].find_first_not_of(' ') != std::string::npos;
        ++row) {
-    text += " " + rows[row].substr(rows[row].find_first_not_of(' '));
+    text.append(" ").append(rows[row], rows[row].find_first_not_of(' '));
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
