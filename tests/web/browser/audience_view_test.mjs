@@ -202,6 +202,10 @@ mkdirSync(args.out, { recursive: true });
 const exitFile = join(args.out, "program_exit.txt");
 const stderrFile = join(args.out, "program_stderr.txt");
 rmSync(exitFile, { force: true });
+// A session that lasts the whole test, so that the tmux server stays up while one program has
+// ended and the next one starts: a new session asked of a server that is just exiting fails with
+// "server exited unexpectedly".
+tmux("-f", "/dev/null", "new-session", "-d", "-s", "keep", "sleep 3600");
 tmux("new-session", "-d", "-s", session, "-x", "100", "-y", "40",
      `'${args.program}' --web 127.0.0.1:${port} 2>'${stderrFile}'; echo $? >'${exitFile}'`);
 let browser;
