@@ -26,7 +26,7 @@
 #include "port_log_ticks.h"
 #include "port_logged_console.h"
 #include "tick_period.h"
-#include "tick_source.h"
+#include "tick/tick_source.h"
 
 namespace sb::bench {
 namespace {

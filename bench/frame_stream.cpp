@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "event_stream_client.h"
-#include "tick_source.h"
+#include "tick/tick_source.h"
 
 namespace sb::bench {
 namespace {

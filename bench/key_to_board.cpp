@@ -18,7 +18,7 @@
 #include "console_session.h"
 #include "figures.h"
 #include "frame_stream.h"
-#include "tick_source.h"
+#include "tick/tick_source.h"
 
 int main(int argc, char** argv) {
   using namespace sb::bench;

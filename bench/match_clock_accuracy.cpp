@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "figures.h"
-#include "key_queue.h"
-#include "linux_platform.h"
+#include "terminal/key_queue.h"
+#include "host/linux_platform.h"
 #include "programs/catalogue.h"
 #include "runtime/program_frame.h"
 

@@ -32,7 +32,7 @@
 #include "figures.h"
 #include "port_log_ticks.h"
 #include "tick_period.h"
-#include "tick_source.h"
+#include "tick/tick_source.h"
 
 namespace sb::bench {
 namespace {

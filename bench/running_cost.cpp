@@ -24,8 +24,8 @@
 #include "figures.h"
 #include "process_probe.h"
 #include "tick_period.h"
-#include "tick_schedule.h"
-#include "tick_source.h"
+#include "tick/tick_schedule.h"
+#include "tick/tick_source.h"
 
 namespace sb::bench {
 namespace {

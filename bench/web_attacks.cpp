@@ -50,7 +50,7 @@
 #include "process_probe.h"
 #include "raw_http.h"
 #include "tick_period.h"
-#include "tick_source.h"
+#include "tick/tick_source.h"
 #include "viewer_crowd.h"
 #include "web_program.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tick_source.h"
+#include "tick/tick_source.h"
 
 namespace sb::bench {
 namespace {

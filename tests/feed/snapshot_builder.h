@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "runtime/record_fields.h"
-#include "tick_snapshot.h"
+#include "support/tick_snapshot.h"
 
 namespace sb::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "below_console.h"
+#include "terminal/below_console.h"
 
 namespace sb {
 namespace {

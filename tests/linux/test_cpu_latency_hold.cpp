@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "cpu_latency_hold.h"
+#include "tick/cpu_latency_hold.h"
 
 namespace sb {
 namespace {

@@ -4,7 +4,7 @@
 #include <new>
 #include <thread>
 
-#include "host_notices.h"
+#include "support/host_notices.h"
 
 namespace sb {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host_options.h"
+#include "options/host_options.h"
 
 namespace sb {
 namespace {

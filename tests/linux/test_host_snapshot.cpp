@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "host_snapshot.h"
+#include "support/host_snapshot.h"
 
 namespace sb {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "key_legend.h"
+#include "terminal/key_legend.h"
 #include "programs/catalogue.h"
 
 namespace sb {

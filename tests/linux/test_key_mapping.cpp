@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "key_mapping.h"
+#include "terminal/key_mapping.h"
 
 namespace sb {
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "linux_platform.h"
+#include "host/linux_platform.h"
 
 namespace sb {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "local_clock.h"
+#include "tick/local_clock.h"
 
 namespace sb {
 namespace {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "memory_lock.h"
+#include "tick/memory_lock.h"
 
 namespace sb {
 namespace {

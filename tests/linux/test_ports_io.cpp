@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "io_port.h"
-#include "port_backend.h"
-#include "port_choice.h"
-#include "ppdev_port.h"
+#include "ports/io_port.h"
+#include "ports/port_backend.h"
+#include "ports/port_choice.h"
+#include "ports/ppdev_port.h"
 
 namespace sb {
 namespace {

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <string>
 
-#include "port_choice.h"
+#include "ports/port_choice.h"
 
 namespace sb {
 namespace {

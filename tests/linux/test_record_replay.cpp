@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "board/virtual_board.h"
-#include "host_notices.h"
-#include "host_options.h"
-#include "key_queue.h"
-#include "linux_platform.h"
+#include "support/host_notices.h"
+#include "options/host_options.h"
+#include "terminal/key_queue.h"
+#include "host/linux_platform.h"
 #include "programs/catalogue.h"
-#include "record_and_undo.h"
+#include "record/record_and_undo.h"
 #include "runtime/program_frame.h"
 #include "text_streams.h"
 

@@ -3,7 +3,7 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
-#include "screen_style.h"
+#include "terminal/screen_style.h"
 
 namespace sb {
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "speaker_alsa.h"
+#include "speakers/speaker_alsa.h"
 
 namespace sb {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "speaker.h"
-#include "speaker_choice.h"
+#include "speakers/speaker.h"
+#include "speakers/speaker_choice.h"
 
 namespace sb {
 namespace {

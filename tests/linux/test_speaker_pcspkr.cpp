@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "speaker_pcspkr.h"
+#include "speakers/speaker_pcspkr.h"
 
 namespace sb {
 namespace {

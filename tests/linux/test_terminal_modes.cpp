@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "curses_terminal.h"
-#include "raw_key_terminal.h"
+#include "terminal/curses_terminal.h"
+#include "terminal/raw_key_terminal.h"
 
 namespace sb {
 namespace {

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "terminal_type.h"
+#include "terminal/terminal_type.h"
 
 namespace sb {
 namespace {

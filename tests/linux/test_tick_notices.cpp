@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tick_notices.h"
+#include "tick/tick_notices.h"
 
 namespace sb {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "memory_lock.h"
+#include "tick/memory_lock.h"
 
 namespace sb {
 namespace {

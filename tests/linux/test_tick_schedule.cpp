@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tick_schedule.h"
+#include "tick/tick_schedule.h"
 
 namespace sb {
 namespace {

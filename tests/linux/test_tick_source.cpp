@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tick_source.h"
+#include "tick/tick_source.h"
 
 namespace sb {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "key_legend.h"
+#include "terminal/key_legend.h"
 #include "program_runs.h"
 #include "programs/catalogue.h"
 

@@ -16,8 +16,8 @@
 
 #include "checking_platform.h"
 #include "edition_shapes.h"
-#include "key_queue.h"
-#include "linux_platform.h"
+#include "terminal/key_queue.h"
+#include "host/linux_platform.h"
 #include "port_sequence.h"
 #include "programs/catalogue.h"
 #include "runtime/program_frame.h"

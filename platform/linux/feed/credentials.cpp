@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "file_descriptor.h"
+#include "support/file_descriptor.h"
 
 namespace sb::feed {
 namespace {

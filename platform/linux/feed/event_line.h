@@ -15,7 +15,7 @@
 
 #include "feed/match_event.h"
 #include "feed/match_fields.h"
-#include "tick_snapshot.h"
+#include "support/tick_snapshot.h"
 
 namespace sb::feed {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "host_context.h"
+#include "support/host_context.h"
 
 namespace sb {
 

@@ -10,7 +10,7 @@
 #include "feed/match_log.h"
 #include "feed/match_watcher.h"
 #include "feed/mqtt_link.h"
-#include "tick_snapshot.h"
+#include "support/tick_snapshot.h"
 
 namespace sb {
 

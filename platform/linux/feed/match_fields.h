@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runtime/record_fields.h"
-#include "tick_snapshot.h"
+#include "support/tick_snapshot.h"
 
 namespace sb::feed {
 

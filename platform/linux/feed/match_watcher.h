@@ -18,7 +18,7 @@
 #include "feed/event_line.h"
 #include "feed/match_event.h"
 #include "runtime/record_fields.h"
-#include "tick_snapshot.h"
+#include "support/tick_snapshot.h"
 #include "web/web_documents.h"
 
 namespace sb::feed {

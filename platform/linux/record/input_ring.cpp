@@ -1,4 +1,4 @@
-#include "input_ring.h"
+#include "record/input_ring.h"
 
 namespace sb {
 namespace {

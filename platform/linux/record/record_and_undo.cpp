@@ -1,9 +1,9 @@
-#include "record_and_undo.h"
+#include "record/record_and_undo.h"
 
 #include <ctime>
 
-#include "record_file.h"
-#include "undo_words.h"
+#include "record/record_file.h"
+#include "record/undo_words.h"
 
 #ifndef SB_VERSION
 #define SB_VERSION "0"

@@ -10,14 +10,14 @@
 
 #include "command_journal.h"
 #include "feed/match_event.h"
-#include "host_notices.h"
-#include "host_options.h"
-#include "input_ring.h"
-#include "outcome.h"
-#include "record_writer.h"
+#include "support/host_notices.h"
+#include "options/host_options.h"
+#include "record/input_ring.h"
+#include "support/outcome.h"
+#include "record/record_writer.h"
 #include "runtime/platform.h"
 #include "runtime/record_fields.h"
-#include "tapped_platform.h"
+#include "record/tapped_platform.h"
 
 namespace sb {
 

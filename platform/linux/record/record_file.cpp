@@ -1,4 +1,4 @@
-#include "record_file.h"
+#include "record/record_file.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "utc_stamp.h"
+#include "support/utc_stamp.h"
 
 namespace sb {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "file_descriptor.h"
-#include "outcome.h"
+#include "support/file_descriptor.h"
+#include "support/outcome.h"
 
 namespace sb {
 

@@ -1,4 +1,4 @@
-#include "record_writer.h"
+#include "record/record_writer.h"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "file_descriptor.h"
-#include "host_notices.h"
-#include "input_ring.h"
+#include "support/file_descriptor.h"
+#include "support/host_notices.h"
+#include "record/input_ring.h"
 #include "runtime/record_fields.h"
 #include "script_recording.h"
 #include "text_streams.h"

@@ -1,4 +1,4 @@
-#include "tapped_platform.h"
+#include "record/tapped_platform.h"
 
 namespace sb {
 namespace {

@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "command_journal.h"
-#include "input_ring.h"
+#include "record/input_ring.h"
 #include "runtime/platform.h"
 
 namespace sb {

@@ -1,4 +1,4 @@
-#include "undo_words.h"
+#include "record/undo_words.h"
 
 #include <cstdio>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "file_ops.h"
+#include "resume/file_ops.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "file_descriptor.h"
-#include "utc_stamp.h"
+#include "support/file_descriptor.h"
+#include "support/utc_stamp.h"
 
 namespace sb {
 namespace {

@@ -1,9 +1,9 @@
-#include "match_file.h"
+#include "resume/match_file.h"
 
 #include <charconv>
 #include <cstdio>
 
-#include "crc32.h"
+#include "resume/crc32.h"
 
 namespace sb {
 namespace {

@@ -1,12 +1,12 @@
-#include "match_saver.h"
+#include "resume/match_saver.h"
 
 #include <pthread.h>
 
 #include <new>
 
-#include "file_ops.h"
-#include "match_file.h"
-#include "record_restore.h"
+#include "resume/file_ops.h"
+#include "resume/match_file.h"
+#include "resume/record_restore.h"
 
 namespace sb {
 namespace {

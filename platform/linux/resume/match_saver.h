@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "runtime/record_fields.h"
-#include "tick_snapshot.h"
+#include "support/tick_snapshot.h"
 
 namespace sb {
 

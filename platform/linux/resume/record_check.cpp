@@ -1,4 +1,4 @@
-#include "record_check.h"
+#include "resume/record_check.h"
 
 #include <optional>
 

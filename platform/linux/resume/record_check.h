@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "match_file.h"
+#include "resume/match_file.h"
 #include "runtime/record_fields.h"
 
 namespace sb {

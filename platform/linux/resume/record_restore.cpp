@@ -1,4 +1,4 @@
-#include "record_restore.h"
+#include "resume/record_restore.h"
 
 namespace sb {
 namespace {

@@ -1,4 +1,4 @@
-#include "resume_feature.h"
+#include "resume/resume_feature.h"
 
 #include <ctime>
 #include <string>

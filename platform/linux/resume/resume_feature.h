@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "host_context.h"
-#include "resume_session.h"
+#include "support/host_context.h"
+#include "resume/resume_session.h"
 
 namespace sb {
 

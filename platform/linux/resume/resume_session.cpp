@@ -1,6 +1,6 @@
-#include "resume_session.h"
+#include "resume/resume_session.h"
 
-#include "record_restore.h"
+#include "resume/record_restore.h"
 
 namespace sb {
 namespace {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "file_ops.h"
-#include "match_saver.h"
+#include "resume/file_ops.h"
+#include "resume/match_saver.h"
 #include "runtime/platform.h"
 #include "runtime/program_frame.h"
 #include "runtime/record_fields.h"
-#include "start_decision.h"
-#include "tick_snapshot.h"
+#include "resume/start_decision.h"
+#include "support/tick_snapshot.h"
 
 namespace sb {
 

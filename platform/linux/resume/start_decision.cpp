@@ -1,8 +1,8 @@
-#include "start_decision.h"
+#include "resume/start_decision.h"
 
-#include "file_ops.h"
-#include "match_file.h"
-#include "record_check.h"
+#include "resume/file_ops.h"
+#include "resume/match_file.h"
+#include "resume/record_check.h"
 
 namespace sb {
 namespace {

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "tick_snapshot.h"
+#include "support/tick_snapshot.h"
 #include "web/web_documents.h"
 
 namespace sb::web {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tick_snapshot.h"
+#include "support/tick_snapshot.h"
 
 namespace sb::web {
 

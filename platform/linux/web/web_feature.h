@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host_context.h"
+#include "support/host_context.h"
 #include "web/web_view.h"
 
 namespace sb {

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "tick_snapshot.h"
+#include "support/tick_snapshot.h"
 #include "web/frame_feed.h"
 #include "web/web_documents.h"
 

@@ -15,7 +15,7 @@
 
 #include "feed/match_log.h"
 #include "feed/match_watcher.h"
-#include "host_snapshot.h"
+#include "support/host_snapshot.h"
 #include "programs/catalogue.h"
 #include "sim_platform.h"
 #include "started_program.h"

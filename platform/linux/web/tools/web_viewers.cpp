@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "event_stream_client.h"
-#include "host_snapshot.h"
+#include "support/host_snapshot.h"
 #include "programs/catalogue.h"
 #include "sim_platform.h"
 #include "started_program.h"
-#include "tick_schedule.h"
-#include "tick_snapshot.h"
-#include "tick_source.h"
+#include "tick/tick_schedule.h"
+#include "support/tick_snapshot.h"
+#include "tick/tick_source.h"
 #include "web/web_view.h"
 
 namespace {

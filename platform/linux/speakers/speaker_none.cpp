@@ -1,0 +1,16 @@
+#include "speakers/speaker_none.h"
+
+namespace sb {
+namespace {
+
+class SilentSpeaker final : public Speaker {
+ public:
+  void tone_on(uint16_t) override {}
+  void tone_off() override {}
+};
+
+}  // namespace
+
+OpenedSpeaker open_silent_speaker() { return OpenedSpeaker(std::make_unique<SilentSpeaker>()); }
+
+}  // namespace sb
