@@ -25,8 +25,8 @@
 #include "figures.h"
 #include "port_log_ticks.h"
 #include "port_logged_console.h"
-#include "tick_period.h"
 #include "tick/tick_source.h"
+#include "tick_period.h"
 
 namespace sb::bench {
 namespace {

@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "figures.h"
-#include "terminal/key_queue.h"
 #include "host/linux_platform.h"
 #include "programs/catalogue.h"
 #include "runtime/program_frame.h"
+#include "terminal/key_queue.h"
 
 namespace sb::bench {
 namespace {

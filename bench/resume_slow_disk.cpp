@@ -31,8 +31,8 @@
 #include "console_session.h"
 #include "figures.h"
 #include "port_log_ticks.h"
-#include "tick_period.h"
 #include "tick/tick_source.h"
+#include "tick_period.h"
 
 namespace sb::bench {
 namespace {

@@ -23,9 +23,9 @@
 #include "console_session.h"
 #include "figures.h"
 #include "process_probe.h"
-#include "tick_period.h"
 #include "tick/tick_schedule.h"
 #include "tick/tick_source.h"
+#include "tick_period.h"
 
 namespace sb::bench {
 namespace {

@@ -32,15 +32,15 @@
 #include <string_view>
 #include <vector>
 
-#include "tick/cpu_latency_hold.h"
 #include "discard_platform.h"
 #include "figures.h"
 #include "lateness_stats.h"
-#include "tick/memory_lock.h"
 #include "started_program.h"
-#include "tick_period.h"
+#include "tick/cpu_latency_hold.h"
+#include "tick/memory_lock.h"
 #include "tick/tick_schedule.h"
 #include "tick/tick_source.h"
+#include "tick_period.h"
 
 namespace sb::bench {
 namespace {

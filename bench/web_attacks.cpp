@@ -49,8 +49,8 @@
 #include "port_log_ticks.h"
 #include "process_probe.h"
 #include "raw_http.h"
-#include "tick_period.h"
 #include "tick/tick_source.h"
+#include "tick_period.h"
 #include "viewer_crowd.h"
 #include "web_program.h"
 

@@ -75,8 +75,8 @@ CommandJournal::Roles CommandJournal::roles_of(RecordView record) {
 }
 
 uint8_t CommandJournal::field_count() const {
-  return static_cast<uint8_t>(
-      record_.fields.size() < journal_max_fields ? record_.fields.size() : journal_max_fields);
+  return static_cast<uint8_t>(record_.fields.size() < journal_max_fields ? record_.fields.size()
+                                                                         : journal_max_fields);
 }
 
 int16_t CommandJournal::current(int field) const {
@@ -117,7 +117,8 @@ void CommandJournal::section_ends() {
 int32_t CommandJournal::wall_hundredths_of(const int16_t* values) const {
   const int32_t scale[4] = {hundredths_per_hour, hundredths_per_minute, hundredths_per_second, 1};
   int32_t total = 0;
-  for (int part = 0; part < 4; ++part) total += value_at(values, roles_.wall_time[part]) * scale[part];
+  for (int part = 0; part < 4; ++part)
+    total += value_at(values, roles_.wall_time[part]) * scale[part];
   return total;
 }
 

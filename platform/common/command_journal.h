@@ -40,9 +40,9 @@ struct JournalEntry {
 };
 
 struct UndoResult {
-  bool taken = false;   // false: there was nothing to take back, and nothing changed
-  JournalEntry undone;  // the command taken back
-  uint32_t restored_fields = 0;               // bit i: field i was given a value
+  bool taken = false;            // false: there was nothing to take back, and nothing changed
+  JournalEntry undone;           // the command taken back
+  uint32_t restored_fields = 0;  // bit i: field i was given a value
   int16_t restored[journal_max_fields] = {};  // the values given
 
   bool restores(int field) const { return field >= 0 && (restored_fields >> field & 1u) != 0; }

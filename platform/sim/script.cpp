@@ -273,7 +273,8 @@ LineKind parse_arguments(Text name, Tokens words, ScriptEvent& event, ScriptErro
     }
     for (size_t index = 0; index < first.size; ++index) event.field_name[index] = first[index];
     event.field_name[first.size] = '\0';
-    event.field_value = negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
+    event.field_value =
+        negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
     return LineKind::event;
   }
   if (name == "keypad") return byte_argument(EventKind::keypad, 0xFF);

@@ -36,18 +36,18 @@ enum class EventKind : uint8_t {
 
 struct ScriptEvent {
   EventKind kind = EventKind::tick;
-  CalendarDate date;                // date
-  WallTime time;                    // time; tick when sets_time
-  bool sets_time = false;           // tick
-  bool placed = false;              // tick, status: run while the main context runs
-  uint32_t after = 0;               // when placed: the main context's platform calls
-  uint32_t count = 0;               // ticks
-  uint32_t step = 0;                // ticks: hundredths per tick
-  uint8_t keys[max_script_line]{};  // key
-  uint16_t key_count = 0;           // key
-  uint8_t value = 0;                // buttons, status (its first byte), keypad
-  uint8_t reads[max_status_reads]{};  // status: the bytes of the reads of each tick
-  uint8_t read_count = 0;             // status
+  CalendarDate date;                      // date
+  WallTime time;                          // time; tick when sets_time
+  bool sets_time = false;                 // tick
+  bool placed = false;                    // tick, status: run while the main context runs
+  uint32_t after = 0;                     // when placed: the main context's platform calls
+  uint32_t count = 0;                     // ticks
+  uint32_t step = 0;                      // ticks: hundredths per tick
+  uint8_t keys[max_script_line]{};        // key
+  uint16_t key_count = 0;                 // key
+  uint8_t value = 0;                      // buttons, status (its first byte), keypad
+  uint8_t reads[max_status_reads]{};      // status: the bytes of the reads of each tick
+  uint8_t read_count = 0;                 // status
   char field_name[max_field_name + 1]{};  // field
   int32_t field_value = 0;                // field
 };
@@ -57,7 +57,7 @@ enum class ScriptErrorKind : uint8_t {
   none,
   too_long,
   date,
-  time,  // for the event named in `name`: time or tick
+  time,         // for the event named in `name`: time or tick
   placed_tick,  // tick ... after N
   ticks,
   no_keys,

@@ -90,9 +90,9 @@ ScriptRecording::ScriptRecording(TextWriter& out, std::span<const RecordField> f
     : out_(out), fields_(fields) {}
 
 void ScriptRecording::add(const RecordedInput& input) {
-  const bool read_in_tick = (input.kind == InputKind::wall_clock ||
-                             input.kind == InputKind::status) &&
-                            input.flag != 0 && tick_open_;
+  const bool read_in_tick =
+      (input.kind == InputKind::wall_clock || input.kind == InputKind::status) && input.flag != 0 &&
+      tick_open_;
   if (read_in_tick && input.kind == InputKind::wall_clock) {
     if (!tick_has_time_) {
       tick_has_time_ = true;

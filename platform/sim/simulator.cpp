@@ -69,8 +69,8 @@ bool Simulator::check_script(LineSource& script, TextWriter& errors) {
       }
     }
     if (kind == LineKind::event && event_.kind == EventKind::undo_on && undo_ == nullptr) {
-      errors << "line " << number << ": undo: this simulator replays no undo: "
-             << without_carriage_return(line) << '\n';
+      errors << "line " << number
+             << ": undo: this simulator replays no undo: " << without_carriage_return(line) << '\n';
       return false;
     }
     if (kind != LineKind::malformed) continue;
@@ -151,9 +151,8 @@ bool Simulator::run_events_until_keys() {
       // given.
       errors_ << "error: line " << event_line_ << ": a "
               << (event_.kind == EventKind::tick ? "tick" : "status line") << " placed after "
-              << event_.after
-              << " calls came while the program waited for a key after " << calls_at_key_wait_
-              << " calls\n";
+              << event_.after << " calls came while the program waited for a key after "
+              << calls_at_key_wait_ << " calls\n";
     }
     apply(event_, trace_);
     const bool queued_keys = event_.kind == EventKind::key;

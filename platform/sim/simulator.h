@@ -73,9 +73,9 @@ class Simulator final : private SimPlatform::EventSource, private StartHook {
   TextWriter errors_{nullptr};
   ScriptEvent event_;
   bool has_event_ = false;
-  uint32_t event_line_ = 0;   // the line of event_
+  uint32_t event_line_ = 0;  // the line of event_
   uint32_t lines_read_ = 0;
-  bool started_ = false;      // the program has begun: field lines store at once
+  bool started_ = false;  // the program has begun: field lines store at once
   uint32_t calls_at_key_wait_ = 0;
   StartField start_fields_[max_start_fields];  // the first start_field_count_ of them
   uint8_t start_field_count_ = 0;

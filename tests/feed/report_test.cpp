@@ -90,8 +90,7 @@ TEST(MatchReport, APeriodChangeTakenBackIsNoPeriod) {
       points(2, "home", 2, 1, 60, 2, 0) + line(3, "period", ",\"from\":1", 2, "00:00", 0, 2, 0) +
       points(4, "guest", 1, 2, 5, 2, 1) +
       line(5, "undo", ",\"undone\":\"period\",\"from\":2", 2, "00:05", 5, 2, 1) +
-      line(6, "period", ",\"from\":2", 1, "01:05", 65, 2, 1) +
-      points(7, "home", 1, 1, 90, 3, 1) +
+      line(6, "period", ",\"from\":2", 1, "01:05", 65, 2, 1) + points(7, "home", 1, 1, 90, 3, 1) +
       line(8, "end", ",\"how\":\"quit\"", 1, "01:30", 90, 3, 1));
   const LogReading reading = read_match_log(log);
   ASSERT_EQ(reading.matches.size(), 1u) << "the first half again is not a new match";

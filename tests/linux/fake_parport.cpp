@@ -18,10 +18,9 @@
 #include <fcntl.h>
 #include <linux/ioctl.h>
 #include <linux/ppdev.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -51,8 +50,8 @@ sb::VirtualBoard* input_board() {
   static const char* const inputs = std::getenv("SB_FAKE_PARPORT_INPUTS");
   if (inputs == nullptr) return nullptr;
   alignas(sb::VirtualBoard) static unsigned char storage[sizeof(sb::VirtualBoard)];
-  static sb::VirtualBoard* const board = new (storage) sb::VirtualBoard(sb::VirtualBoardConfig{
-      12, std::getenv("SB_FAKE_PARPORT_KEYPAD") != nullptr});
+  static sb::VirtualBoard* const board = new (storage) sb::VirtualBoard(
+      sb::VirtualBoardConfig{12, std::getenv("SB_FAKE_PARPORT_KEYPAD") != nullptr});
   return board;
 }
 

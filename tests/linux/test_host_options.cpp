@@ -173,9 +173,9 @@ TEST(HostCommandLine, RecordsAndOffersTheUndoOnlyWhenAsked) {
 
 TEST(HostCommandLine, UsageNamesTheProgramAndEveryOptionOfTheBuild) {
   const std::string usage = host_usage("countup-console", "count-up clock");
-  for (const char* part : {"Usage: countup-console", "count-up clock", "--port", "--speaker",
-                           "--show-board", "--hold-cpu-latency", "--record", "--undo", "--help",
-                           "--version"}) {
+  for (const char* part :
+       {"Usage: countup-console", "count-up clock", "--port", "--speaker", "--show-board",
+        "--hold-cpu-latency", "--record", "--undo", "--help", "--version"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(usage.find("--resume") != std::string::npos, SB_HAS_RESUME == 1);

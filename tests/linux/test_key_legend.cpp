@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "terminal/key_legend.h"
 #include "programs/catalogue.h"
+#include "terminal/key_legend.h"
 
 namespace sb {
 namespace {

@@ -5,7 +5,6 @@
 // must give the port writes the run made, byte for byte. The ThreadSanitizer build runs it too.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -18,13 +17,13 @@
 #include <vector>
 
 #include "board/virtual_board.h"
-#include "support/host_notices.h"
-#include "options/host_options.h"
-#include "terminal/key_queue.h"
 #include "host/linux_platform.h"
+#include "options/host_options.h"
 #include "programs/catalogue.h"
 #include "record/record_and_undo.h"
 #include "runtime/program_frame.h"
+#include "support/host_notices.h"
+#include "terminal/key_queue.h"
 #include "text_streams.h"
 
 namespace sb {
@@ -122,13 +121,13 @@ TEST_P(RecordedRun, ReplaysToThePortWritesOfTheRun) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
   };
   type({'a'});
-  type({0, 0x3B});              // F1
-  type({' '}, 150);             // the clock starts, with its beep
-  type({0, 0x3F, 0, 0x3C});     // F5, F2
-  type({0x1A}, 60);             // Ctrl-Z takes F2 back
-  type({'p', '1', '2'}, 400);   // an entry, its three beeps
-  type({'f'}, 200);             // the period, after its beep
-  type({0x1A, 0x1A}, 100);      // the period, then the entry, taken back
+  type({0, 0x3B});             // F1
+  type({' '}, 150);            // the clock starts, with its beep
+  type({0, 0x3F, 0, 0x3C});    // F5, F2
+  type({0x1A}, 60);            // Ctrl-Z takes F2 back
+  type({'p', '1', '2'}, 400);  // an entry, its three beeps
+  type({'f'}, 200);            // the period, after its beep
+  type({0x1A, 0x1A}, 100);     // the period, then the entry, taken back
   if (info.board.inputs == BoardInputs::keypad) {
     port.set_keypad(0x7F);  // home +1 from the board
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -165,8 +164,7 @@ TEST_P(RecordedRun, ReplaysToThePortWritesOfTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, RecordedRun,
                          testing::Values("countdown-console", "countup-console",
-                                         "countup-horn-console", "countup-11-console",
-                                         "lamp-test"),
+                                         "countup-horn-console", "countup-11-console", "lamp-test"),
                          [](const testing::TestParamInfo<const char*>& param_info) {
                            std::string name = param_info.param;
                            for (char& c : name) c = c == '-' ? '_' : c;

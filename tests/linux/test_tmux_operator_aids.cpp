@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "terminal/key_legend.h"
 #include "program_runs.h"
 #include "programs/catalogue.h"
+#include "terminal/key_legend.h"
 
 namespace sb::tmux {
 namespace {

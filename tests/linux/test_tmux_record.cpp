@@ -158,18 +158,18 @@ TEST_P(RecordedMatch, ReplaysToTheSamePortWritesByteForByte) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, RecordedMatch,
-                         testing::Values(
-                             RecordedProgram{"countdown-console", Inputs::buttons, "00"},
-                             RecordedProgram{"countup-console", Inputs::keypad, "29"},
-                             RecordedProgram{"countup-horn-console", Inputs::keypad, "19"},
-                             RecordedProgram{"countup-11-console", Inputs::none, "19"},
-                             RecordedProgram{"lamp-test", Inputs::none, ""}),
-                         [](const testing::TestParamInfo<RecordedProgram>& param_info) {
-                           std::string name = param_info.param.name;
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, RecordedMatch,
+    testing::Values(RecordedProgram{"countdown-console", Inputs::buttons, "00"},
+                    RecordedProgram{"countup-console", Inputs::keypad, "29"},
+                    RecordedProgram{"countup-horn-console", Inputs::keypad, "19"},
+                    RecordedProgram{"countup-11-console", Inputs::none, "19"},
+                    RecordedProgram{"lamp-test", Inputs::none, ""}),
+    [](const testing::TestParamInfo<RecordedProgram>& param_info) {
+      std::string name = param_info.param.name;
+      for (char& c : name) c = c == '-' ? '_' : c;
+      return name;
+    });
 
 }  // namespace
 }  // namespace sb::tmux

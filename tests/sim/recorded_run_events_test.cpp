@@ -27,8 +27,9 @@ std::vector<std::string> lines_from(const SimRun& run, const std::string& from, 
 TEST(PlacedTick, FiresBeforeTheMainContextsCallAfterTheGivenCount) {
   // After space is read: keys_ended, the lock and its release, then the beep: speaker on (4),
   // the wait, speaker off. Placed after 4 calls, the ticks come inside the beep's wait.
-  SimRun run("countup-console", "key a\nkey space\ntick 00:00:01.00 after 4\n"
-                                "tick 00:00:01.05 after 4\nkey x\n",
+  SimRun run("countup-console",
+             "key a\nkey space\ntick 00:00:01.00 after 4\n"
+             "tick 00:00:01.05 after 4\nkey x\n",
              {.show_port = false});
   run.expect_clean();
   EXPECT_EQ(lines_from(run, "spk 440", 5),
@@ -41,8 +42,9 @@ TEST(PlacedTick, BeforeTheLockSectionTheTickSeesTheRecordAsBefore) {
   // not run in it yet. Placed after 3 (the release), it runs.
   for (const auto& [after, seconds] : {std::pair{1, 0}, std::pair{3, 1}}) {
     SCOPED_TRACE(after);
-    SimRun run("countup-console", "time 00:00:00.00\ntick\nkey a\nkey space\ntick 00:00:01.00 after " +
-                                      std::to_string(after) + "\nkey x\n",
+    SimRun run("countup-console",
+               "time 00:00:00.00\ntick\nkey a\nkey space\ntick 00:00:01.00 after " +
+                   std::to_string(after) + "\nkey x\n",
                {.show_port = false});
     run.expect_clean();
     EXPECT_EQ(run.field("seconds"), seconds);
@@ -62,16 +64,16 @@ TEST(StatusReads, EachReadOfATickGetsItsByteAndTheLastHoldsBeyond) {
   // countdown-console reads the status port once a tick, countup-console eight times (keypad).
   SimRun keypad("countup-console", "status 1 2 3\ntick\ntick\nkey x\n");
   keypad.expect_clean();
-  EXPECT_EQ(keypad.trace_lines_starting("S "),
-            (std::vector<std::string>{"S 01", "S 02", "S 03", "S 03", "S 03", "S 03", "S 03",
-                                      "S 03", "S 01", "S 02", "S 03", "S 03", "S 03", "S 03",
-                                      "S 03", "S 03"}));
+  EXPECT_EQ(
+      keypad.trace_lines_starting("S "),
+      (std::vector<std::string>{"S 01", "S 02", "S 03", "S 03", "S 03", "S 03", "S 03", "S 03",
+                                "S 01", "S 02", "S 03", "S 03", "S 03", "S 03", "S 03", "S 03"}));
   // One byte is the raw status as ever; buttons end a list of bytes.
-  SimRun buttons("countdown-console", "status 0x11 0x22\ntick\nbuttons 2\ntick\nstatus 0x33\n"
-                                      "tick\nkey x\n");
+  SimRun buttons("countdown-console",
+                 "status 0x11 0x22\ntick\nbuttons 2\ntick\nstatus 0x33\n"
+                 "tick\nkey x\n");
   buttons.expect_clean();
-  EXPECT_EQ(buttons.trace_lines_starting("S "),
-            (std::vector<std::string>{"S 11", "S 5F", "S 33"}));
+  EXPECT_EQ(buttons.trace_lines_starting("S "), (std::vector<std::string>{"S 11", "S 5F", "S 33"}));
 }
 
 TEST(StatusReads, APlacedStatusLineHoldsForTheTickPlacedWithIt) {

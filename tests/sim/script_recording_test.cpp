@@ -70,9 +70,9 @@ TEST(ScriptRecording, ATickCarriesItsClockReadItsStatusReadsAndItsPlace) {
 
 TEST(ScriptRecording, KeysInARowAreOneLineWithTheirNames) {
   const std::vector<RecordedInput> inputs = {
-      key_input('a'),  key_input(0x00), key_input(0x3B), key_input(' '),  key_input('\r'),
-      key_input(0x1A), key_input('#'),  key_input(0x00), tick_input(true, 0),
-      key_input(0x4D), key_input(0x00), key_input(0x43),
+      key_input('a'),      key_input(0x00), key_input(0x3B), key_input(' '),
+      key_input('\r'),     key_input(0x1A), key_input('#'),  key_input(0x00),
+      tick_input(true, 0), key_input(0x4D), key_input(0x00), key_input(0x43),
   };
   EXPECT_EQ(written(inputs),
             "key a F1 space enter 0x1A # 0x00\n"
@@ -83,12 +83,8 @@ TEST(ScriptRecording, KeysInARowAreOneLineWithTheirNames) {
 
 TEST(ScriptRecording, ReadsOutsideATickAndFieldsHaveLinesOfTheirOwn) {
   const std::vector<RecordedInput> inputs = {
-      field_input(0, 42),
-      field_input(1, -1),
-      wall_clock_input(at(12, 0, 0, 0), false),
-      status_input(0x11, false),
-      tick_input(true, 0),
-      status_input(0x11, true),
+      field_input(0, 42),        field_input(1, -1),  wall_clock_input(at(12, 0, 0, 0), false),
+      status_input(0x11, false), tick_input(true, 0), status_input(0x11, true),
   };
   EXPECT_EQ(written(inputs),
             "field home_score 42\n"

@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UndoCase{"a wrong point", "countup-console", "key F1\n", "key F2\n", "ticks 3 5\n"},
         UndoCase{"a guest point taken off", "countdown-console", "", "key F7\n", ""},
-        UndoCase{"a foul that went round", "countup-11-console",
-                 "key F4 F4 F4 F4 F4 F4\n", "key F4\n", ""},
+        UndoCase{"a foul that went round", "countup-11-console", "key F4 F4 F4 F4 F4 F4\n",
+                 "key F4\n", ""},
         UndoCase{"a wrong period change at 0:00", "countup-horn-console", "key F4 F8 F1\n",
                  "key f\n", "ticks 4 5\n"},
         UndoCase{"a period change that cleared the points", "countup-console",
@@ -75,13 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "ticks 60 5\n"},
         UndoCase{"a wrong stop", "countdown-console", "key space\nticks 20 5\n", "key space\n",
                  "ticks 37 5\n"},
-        UndoCase{"a wrong stop of a count-up clock", "countup-console",
-                 "key space\nticks 20 5\n", "key space\n", "ticks 50 6\n"},
+        UndoCase{"a wrong stop of a count-up clock", "countup-console", "key space\nticks 20 5\n",
+                 "key space\n", "ticks 50 6\n"},
         UndoCase{"a limit change", "countup-horn-console", "", "key h\n", ""},
-        UndoCase{"a point before a horn, which stays", "countup-console", "",
-                 "key F1\n", "key enter\nticks 2 5\n"},
-        UndoCase{"a point before a keypad point, which stays", "countup-console",
-                 "", "key F1\n", "keypad 0x7F\ntick\nkeypad 0xFF\ntick\n"}),
+        UndoCase{"a point before a horn, which stays", "countup-console", "", "key F1\n",
+                 "key enter\nticks 2 5\n"},
+        UndoCase{"a point before a keypad point, which stays", "countup-console", "", "key F1\n",
+                 "keypad 0x7F\ntick\nkeypad 0xFF\ntick\n"}),
     [](const ::testing::TestParamInfo<UndoCase>& param_info) {
       std::string name = std::string(param_info.param.program) + "_" + param_info.param.what;
       for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

@@ -16,11 +16,11 @@
 
 #include "checking_platform.h"
 #include "edition_shapes.h"
-#include "terminal/key_queue.h"
 #include "host/linux_platform.h"
 #include "port_sequence.h"
 #include "programs/catalogue.h"
 #include "runtime/program_frame.h"
+#include "terminal/key_queue.h"
 
 namespace sb {
 namespace {

@@ -11,19 +11,19 @@
 #include <thread>
 #include <vector>
 
-#include "terminal/board_drawing.h"
-#include "tick/cpu_latency_hold.h"
-#include "terminal/crash_restore.h"
-#include "terminal/curses_terminal.h"
 #include "host/end_signals.h"
-#include "support/host_context.h"
 #include "host/host_features.h"
+#include "record/record_and_undo.h"
+#include "support/host_context.h"
 #include "support/host_notices.h"
 #include "support/host_snapshot.h"
+#include "terminal/board_drawing.h"
+#include "terminal/crash_restore.h"
+#include "terminal/curses_terminal.h"
 #include "terminal/key_legend.h"
 #include "terminal/raw_key_terminal.h"
-#include "record/record_and_undo.h"
 #include "terminal/terminal_type.h"
+#include "tick/cpu_latency_hold.h"
 #include "tick/tick_notices.h"
 
 #ifndef SB_VERSION

@@ -14,10 +14,10 @@
 #include <mutex>
 
 #include "board/virtual_board.h"
-#include "terminal/key_queue.h"
 #include "ports/port_backend.h"
 #include "runtime/platform.h"
 #include "speakers/speaker.h"
+#include "terminal/key_queue.h"
 #include "text_screen.h"
 #include "tick/tick_source.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "speakers/speaker_names.h"
 #include "options/team_name.h"
+#include "speakers/speaker_names.h"
 
 namespace sb {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "support/outcome.h"
 #include "ports/port_choice.h"
 #include "ports/port_failures.h"
+#include "support/outcome.h"
 
 namespace sb {
 

@@ -106,14 +106,15 @@ void RecordAndUndo::stop(HostNotices& notices) {
   if (report.exact && report.last_error.empty()) {
     notices.report_at_exit("the match is recorded in " + path + " (" +
                            std::to_string(report.ticks) + " ticks, " +
-                           std::to_string(report.bytes) + " bytes); replay it with: " +
-                           "scoreboard-sim " + program_ + " " + path);
+                           std::to_string(report.bytes) +
+                           " bytes); replay it with: " + "scoreboard-sim " + program_ + " " + path);
     return;
   }
-  notices.report_at_exit("record: " + path + " is NOT an exact replay of the match: " +
-                         std::to_string(report.inputs_lost) + " inputs lost, " +
-                         std::to_string(report.bytes_given_up) + " bytes not written" +
-                         (report.last_error.empty() ? "" : "; the last error: " + report.last_error));
+  notices.report_at_exit(
+      "record: " + path +
+      " is NOT an exact replay of the match: " + std::to_string(report.inputs_lost) +
+      " inputs lost, " + std::to_string(report.bytes_given_up) + " bytes not written" +
+      (report.last_error.empty() ? "" : "; the last error: " + report.last_error));
 }
 
 }  // namespace sb

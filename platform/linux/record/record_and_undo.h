@@ -10,14 +10,14 @@
 
 #include "command_journal.h"
 #include "feed/match_event.h"
-#include "support/host_notices.h"
 #include "options/host_options.h"
 #include "record/input_ring.h"
-#include "support/outcome.h"
 #include "record/record_writer.h"
+#include "record/tapped_platform.h"
 #include "runtime/platform.h"
 #include "runtime/record_fields.h"
-#include "record/tapped_platform.h"
+#include "support/host_notices.h"
+#include "support/outcome.h"
 
 namespace sb {
 
@@ -25,8 +25,8 @@ namespace sb {
 inline constexpr std::size_t record_ring_inputs = std::size_t{1} << 17;
 
 struct RecordStart {
-  const char* program;  // its name, for the file's header and the replay's command
-  RecordView record;    // the program's match record; empty for lamp-test
+  const char* program;   // its name, for the file's header and the replay's command
+  RecordView record;     // the program's match record; empty for lamp-test
   bool resumed = false;  // a host step may have put a saved match back before the first tick
 };
 

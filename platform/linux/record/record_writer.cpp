@@ -74,9 +74,9 @@ bool RecordWriter::write_waiting() {
                    " bytes of the recording could not be written here: the replay is not exact "
                    "from here on\n";
       }
-      notices_.set("record", "record: cannot write " + file_name_of(path_) + ": " +
-                                 std::strerror(error) + "; " +
-                                 std::to_string(waiting_.size() / 1024) + " KiB wait to be written");
+      notices_.set("record",
+                   "record: cannot write " + file_name_of(path_) + ": " + std::strerror(error) +
+                       "; " + std::to_string(waiting_.size() / 1024) + " KiB wait to be written");
       return false;
     }
     done += static_cast<std::size_t>(written);

@@ -12,11 +12,11 @@
 #include <string>
 #include <thread>
 
-#include "support/file_descriptor.h"
-#include "support/host_notices.h"
 #include "record/input_ring.h"
 #include "runtime/record_fields.h"
 #include "script_recording.h"
+#include "support/file_descriptor.h"
+#include "support/host_notices.h"
 #include "text_streams.h"
 
 namespace sb {

@@ -7,8 +7,7 @@ namespace sb {
 namespace {
 
 int find(const RecordView& record, std::string_view name) {
-  for (std::size_t field = 0; field < record.fields.size() && field < journal_max_fields;
-       ++field) {
+  for (std::size_t field = 0; field < record.fields.size() && field < journal_max_fields; ++field) {
     if (name == record.fields[field].name) return static_cast<int>(field);
   }
   return -1;
@@ -22,9 +21,7 @@ int32_t counted_change(const RecordField& field, int32_t before, int32_t after) 
   return change;
 }
 
-std::string signed_text(int32_t value) {
-  return (value > 0 ? "+" : "") + std::to_string(value);
-}
+std::string signed_text(int32_t value) { return (value > 0 ? "+" : "") + std::to_string(value); }
 
 std::string clock_text(const RecordView& record, const UndoResult& result, int minutes,
                        int seconds) {
@@ -64,7 +61,9 @@ UndoWords describe_undo(const RecordView& record, const UndoResult& result) {
                                           entry.before[field], entry.after[field]);
     what = std::string(home ? "home" : "guest") + " points " + signed_text(change) + " (" +
            std::to_string(result.restored[field]) + " again)";
-    event.with("undone", "points").with("team", home ? "home" : "guest").with("change", int64_t{change});
+    event.with("undone", "points")
+        .with("team", home ? "home" : "guest")
+        .with("change", int64_t{change});
   } else if (changed("home_fouls") || changed("guest_fouls")) {
     const bool home = changed("home_fouls");
     const int field = find(record, home ? "home_fouls" : "guest_fouls");

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "support/host_context.h"
 #include "resume/resume_session.h"
+#include "support/host_context.h"
 
 namespace sb {
 

@@ -14,10 +14,10 @@
 
 #include "resume/file_ops.h"
 #include "resume/match_saver.h"
+#include "resume/start_decision.h"
 #include "runtime/platform.h"
 #include "runtime/program_frame.h"
 #include "runtime/record_fields.h"
-#include "resume/start_decision.h"
 #include "support/tick_snapshot.h"
 
 namespace sb {

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "support/host_notices.h"
-#include "options/host_options.h"
 #include "host/linux_platform.h"
+#include "options/host_options.h"
 #include "programs/catalogue.h"
 #include "runtime/program_frame.h"
 #include "runtime/record_fields.h"
+#include "support/host_notices.h"
 #include "support/tick_snapshot.h"
 
 namespace sb {

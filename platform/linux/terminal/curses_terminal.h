@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/host_notices.h"
 #include "terminal/below_console.h"
 #include "terminal/cell_writer.h"
-#include "support/host_notices.h"
 #include "terminal/key_queue.h"
 #include "terminal/terminal.h"
 #include "text_screen.h"

@@ -20,7 +20,7 @@ struct LoggedEvent {
   std::string team;  // "home", "guest" or ""
   int64_t change = 0;
   int64_t fouls = 0;
-  std::string how;  // of an "end"
+  std::string how;     // of an "end"
   std::string undone;  // of an "undo": what it took back ("period", "points", ...)
   std::string program;
   std::string wall;

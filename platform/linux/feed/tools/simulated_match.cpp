@@ -15,10 +15,10 @@
 
 #include "feed/match_log.h"
 #include "feed/match_watcher.h"
-#include "support/host_snapshot.h"
 #include "programs/catalogue.h"
 #include "sim_platform.h"
 #include "started_program.h"
+#include "support/host_snapshot.h"
 #include "tick_period.h"
 
 namespace {

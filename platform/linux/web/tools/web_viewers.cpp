@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "event_stream_client.h"
-#include "support/host_snapshot.h"
 #include "programs/catalogue.h"
 #include "sim_platform.h"
 #include "started_program.h"
-#include "tick/tick_schedule.h"
+#include "support/host_snapshot.h"
 #include "support/tick_snapshot.h"
+#include "tick/tick_schedule.h"
 #include "tick/tick_source.h"
 #include "web/web_view.h"
 
