@@ -11,7 +11,7 @@
 
 #include "broker_fixture.h"
 #include "countup/countup_edition.h"
-#include "feed/match_watcher.h"
+#include "log/match_watcher.h"
 #include "feed/mqtt_link.h"
 #include "snapshot_builder.h"
 

@@ -12,10 +12,10 @@
 #include "countdown/countdown_state.h"
 #include "countup/countup_edition.h"
 #include "feed/credentials.h"
-#include "feed/event_detector.h"
-#include "feed/event_line.h"
+#include "log/event_detector.h"
+#include "log/event_line.h"
 #include "feed/feed_address.h"
-#include "feed/match_log.h"
+#include "log/match_log.h"
 #include "snapshot_builder.h"
 
 namespace sb::feed {

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "feed/match_log.h"
-#include "feed/match_watcher.h"
+#include "log/match_log.h"
+#include "log/match_watcher.h"
 #include "feed/mqtt_link.h"
 #include "support/tick_snapshot.h"
 

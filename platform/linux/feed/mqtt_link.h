@@ -24,7 +24,7 @@
 
 #include "feed/credentials.h"
 #include "feed/feed_address.h"
-#include "feed/match_watcher.h"
+#include "log/match_watcher.h"
 
 struct mosquitto;
 

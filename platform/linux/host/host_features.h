@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "feed/match_event.h"
+#include "log/match_event.h"
 #include "support/host_context.h"
 
 namespace sb {

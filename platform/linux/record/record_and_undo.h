@@ -9,7 +9,7 @@
 #include <string>
 
 #include "command_journal.h"
-#include "feed/match_event.h"
+#include "log/match_event.h"
 #include "options/host_options.h"
 #include "record/input_ring.h"
 #include "record/record_writer.h"

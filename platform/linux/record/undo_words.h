@@ -7,7 +7,7 @@
 #include <string>
 
 #include "command_journal.h"
-#include "feed/match_event.h"
+#include "log/match_event.h"
 #include "runtime/record_fields.h"
 
 namespace sb {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "feed/match_log.h"
-#include "feed/match_watcher.h"
+#include "log/match_log.h"
+#include "log/match_watcher.h"
 #include "programs/catalogue.h"
 #include "sim_platform.h"
 #include "started_program.h"

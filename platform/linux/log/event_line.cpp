@@ -1,4 +1,4 @@
-#include "feed/event_line.h"
+#include "log/event_line.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "feed/event_detector.h"
+#include "log/event_detector.h"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "feed/match_watcher.h"
+#include "log/match_watcher.h"
 
 namespace sb::feed {
 

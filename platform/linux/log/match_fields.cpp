@@ -1,4 +1,4 @@
-#include "feed/match_fields.h"
+#include "log/match_fields.h"
 
 #include <cstdio>
 #include <string_view>

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "feed/match_event.h"
-#include "feed/match_fields.h"
+#include "log/match_event.h"
+#include "log/match_fields.h"
 #include "support/tick_snapshot.h"
 
 namespace sb::feed {

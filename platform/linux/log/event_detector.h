@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "feed/match_event.h"
-#include "feed/match_fields.h"
+#include "log/match_event.h"
+#include "log/match_fields.h"
 #include "support/tick_snapshot.h"
 
 namespace sb::feed {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "feed/event_detector.h"
-#include "feed/event_line.h"
-#include "feed/match_event.h"
+#include "log/event_detector.h"
+#include "log/event_line.h"
+#include "log/match_event.h"
 #include "runtime/record_fields.h"
 #include "support/tick_snapshot.h"
 #include "web/web_documents.h"

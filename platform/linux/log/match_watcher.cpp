@@ -1,4 +1,4 @@
-#include "feed/match_watcher.h"
+#include "log/match_watcher.h"
 
 namespace sb::feed {
 namespace {

@@ -1,4 +1,4 @@
-#include "feed/match_log.h"
+#include "log/match_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
