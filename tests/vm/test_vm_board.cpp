@@ -87,7 +87,7 @@ class BoardOnRealKernel : public ::testing::TestWithParam<BoardCase> {
     }
     if (!pc.wait_power_off(Seconds(60))) std::cerr << "the guest did not power off\n";
     const std::vector<std::vector<PortAccess>> traced =
-        marked_runs(read_port_trace(folder + "/port.trace"));
+        marked_runs(read_port_trace(folder + "/qemu.trace"));
     for (std::size_t i = 0; i < runs.size() && i < traced.size(); ++i) {
       results()[runs[i].name].traced = program_part(traced[i]);
     }

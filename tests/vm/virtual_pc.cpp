@@ -63,13 +63,16 @@ std::vector<std::string> qemu_arguments(const MachineOptions& options, const std
       a.end(),
       {"-virtfs", "local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap",
        "-virtfs", "local,path=" + options.folder + ",mount_tag=out,security_model=none"});
-  if (options.trace_port) {
-    a.insert(a.end(),
-             {"-trace", "enable=parallel_ioport_*,file=" + options.folder + "/port.trace"});
-  }
+  // QEMU's trace, time-stamped: the port's accesses, and the audio timer, which runs exactly
+  // while a sound device plays.
+  if (options.trace_port) a.insert(a.end(), {"-trace", "enable=parallel_ioport_*"});
   if (options.speaker_wav) {
-    a.insert(a.end(), {"-audiodev", "wav,id=speaker,path=" + options.folder + "/speaker.wav"});
+    a.insert(a.end(), {"-trace", "enable=audio_timer_st*", "-audiodev",
+                       "wav,id=speaker,path=" + options.folder + "/speaker.wav"});
     machine += ",pcspk-audiodev=speaker";
+  }
+  if (options.trace_port || options.speaker_wav) {
+    a.insert(a.end(), {"-trace", "file=" + options.folder + "/qemu.trace", "-msg", "timestamp=on"});
   }
   std::string disk = options.root_image.empty() ? options.disk : options.root_image;
   if (!disk.empty() && options.disk_write_log.empty()) {
@@ -172,12 +175,11 @@ std::string VirtualPc::monitor(const std::string& command) {
   return answer;
 }
 
-void VirtualPc::send_keys(const std::vector<std::string>& keys) {
+void VirtualPc::send_keys(const std::vector<std::string>& keys, std::chrono::milliseconds gap) {
   for (const std::string& key : keys) {
-    // Held 60 ms, well under the keyboard's repeat delay; the next one 200 ms later, so that
-    // a program under emulation reads each on its own.
+    // Held 60 ms, well under the keyboard's repeat delay.
     monitor("sendkey " + key + " 60");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(gap);
   }
 }
 

@@ -23,7 +23,7 @@ struct MachineOptions {
   std::string job = {};             // the guest's job, a shell script (initramfs machines)
   std::string disk = {};            // an image file for the guest's virtio disk /dev/vda
   std::string disk_write_log = {};  // with disk: QEMU logs every write and flush of it here
-  bool trace_port = false;          // QEMU logs each access to the port in folder/port.trace
+  bool trace_port = false;          // QEMU logs each access to the port in folder/qemu.trace
   bool speaker_wav = false;         // the PC speaker's sound into folder/speaker.wav
   std::string root_image = {};      // boots this ext4 root (with systemd) instead of the initramfs
   std::vector<std::string> append = {};  // more words for the kernel's command line
@@ -45,8 +45,10 @@ class VirtualPc {
   VirtualPc(const VirtualPc&) = delete;
   VirtualPc& operator=(const VirtualPc&) = delete;
 
-  // Types keys, one after the other, by their names in QEMU's monitor ("f1", "spc", "ctrl-z").
-  void send_keys(const std::vector<std::string>& keys);
+  // Types keys, one after the other, by their names in QEMU's monitor ("f1", "spc", "ctrl-z"),
+  // each gap after the one before.
+  void send_keys(const std::vector<std::string>& keys,
+                 std::chrono::milliseconds gap = std::chrono::milliseconds(200));
   // One line to QEMU's monitor; its answer.
   std::string monitor(const std::string& command);
 
