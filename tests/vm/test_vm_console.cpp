@@ -57,8 +57,8 @@ TEST(ConsoleOnRealKernel, EveryCellEqualsTheReplayOfTheRecording) {
                           "done\n"
                           "cat /dev/vcsa1 >\"$out/after-exit.vcsa\"\n";
   VirtualPc pc({.folder = folder, .job = job});
-  ASSERT_TRUE(wait_for_ticks(pc, run, Seconds(90))) << read_file(folder + "/console.err")
-                                                    << pc.serial();
+  ASSERT_TRUE(wait_for_ticks(pc, run, Seconds(90)))
+      << read_file(folder + "/console.err") << pc.serial();
   std::size_t cells = 0;
   for (const KeyStep& step : steps) {
     pc.send_keys(step.keys);
@@ -73,7 +73,9 @@ TEST(ConsoleOnRealKernel, EveryCellEqualsTheReplayOfTheRecording) {
     ASSERT_FALSE(time.empty()) << step.what << ": no time line\n" << seen[0];
     std::string part;
     ASSERT_TRUE(wait_until(
-        [&] { return !(part = recording_up_to_tick(read_file(folder + "/console.rec"), time)).empty(); },
+        [&] {
+          return !(part = recording_up_to_tick(read_file(folder + "/console.rec"), time)).empty();
+        },
         Seconds(10)))
         << step.what << ": the recording holds no tick at " << time;
     const sb::testing::ToolRun replay = sb::testing::run_scoreboard_sim_script(

@@ -41,8 +41,8 @@ TEST(SpeakerOnRealKernel, EveryBeepHasItsPitchAndLength) {
   ASSERT_EQ(wait_for_exit(pc, run, Seconds(60)), 0) << read_file(folder + "/speaker.err");
   ASSERT_TRUE(pc.wait_power_off(Seconds(60)));
 
-  const sb::testing::ToolRun replay =
-      sb::testing::run_scoreboard_sim_script({"--no-port"}, run.program, read_file(folder + "/speaker.rec"));
+  const sb::testing::ToolRun replay = sb::testing::run_scoreboard_sim_script(
+      {"--no-port"}, run.program, read_file(folder + "/speaker.rec"));
   const std::vector<Tone> asked = simulated_tones(replay.out);
   const SpeakerSound sound =
       speaker_sound(read_file(folder + "/speaker.wav"), read_file(folder + "/qemu.trace"));

@@ -122,7 +122,8 @@ SpeakerSound speaker_sound(const std::string& wav, const std::string& trace) {
     const double scale = static_cast<double>(samples.size()) / total;
     const auto first = static_cast<std::size_t>((before + 0.015) * scale);
     const auto end = static_cast<std::size_t>((before + span - 0.015) * scale);
-    const double hz = end > first ? pitch_of(samples, first, std::min(end, samples.size()), rate) : 0;
+    const double hz =
+        end > first ? pitch_of(samples, first, std::min(end, samples.size()), rate) : 0;
     sound.tones.push_back({span, hz});
     before += span;
   }
