@@ -31,6 +31,22 @@ const std::vector<KeyStep> steps{
     {"stopped, a point taken back, the next period, the horn", {"spc", "f5", "ctrl-z", "f", "ret"}},
 };
 
+// The recording's word for a key typed by its name in QEMU's monitor.
+std::string script_word(const std::string& key) {
+  if (key == "spc") return "space";
+  if (key == "ret") return "enter";
+  if (key.size() == 2 && key[0] == 'f') return "F" + key.substr(1);
+  return key;
+}
+
+std::vector<std::string> recorded_keys(const std::string& recording) {
+  std::vector<std::string> keys;
+  for (const std::string& line : sb::testing::lines_of(recording)) {
+    if (line.starts_with("key ")) keys.push_back(line.substr(4));
+  }
+  return keys;
+}
+
 std::string first_difference(const std::vector<std::string>& seen,
                              const std::vector<std::string>& wanted) {
   for (std::size_t i = 0; i < seen.size() && i < wanted.size(); ++i) {
@@ -88,6 +104,17 @@ TEST(ConsoleOnRealKernel, EveryCellEqualsTheReplayOfTheRecording) {
   pc.send_keys({"x"});
   ASSERT_EQ(wait_for_exit(pc, run, Seconds(60)), 0) << read_file(folder + "/console.err");
   ASSERT_TRUE(pc.wait_power_off(Seconds(60)));
+  // Every key reached the program as the key it is: the replay shows what the program read, so
+  // a key the console's terminal description maps wrongly is caught here. Ctrl-Z typed through
+  // the monitor has not been seen to reach the program on this console: it is left out.
+  std::vector<std::string> typed;
+  for (const KeyStep& step : steps) {
+    for (const std::string& key : step.keys) {
+      if (key != "ctrl-z") typed.push_back(script_word(key));
+    }
+  }
+  typed.push_back("x");
+  EXPECT_EQ(recorded_keys(read_file(folder + "/console.rec")), typed);
   // After "x" the screen is cleared; the host then gives the terminal back in its own colours
   // (the console's 0x07), so only the characters are the program's.
   const sb::testing::ToolRun replay = sb::testing::run_scoreboard_sim_script(
