@@ -75,10 +75,11 @@ bool shows_resumed_match(const SeenScreen& screen, const std::string& recording)
   if (part.empty()) return false;
   const sb::testing::ToolRun replay = sb::testing::run_scoreboard_sim_script(
       {"--no-port"}, program, part + "dump screen\ndump attrs\n");
-  const std::vector<std::string> wanted = simulated_dump_lines(replay.out);
-  if (wanted.size() != screen.dump.size() || wanted.size() != 50) return false;
+  const std::vector<std::string> wanted = as_seen(simulated_dump_lines(replay.out));
+  const std::vector<std::string> seen = as_seen(screen.dump);
+  if (wanted.size() != seen.size() || wanted.size() != 50) return false;
   for (std::size_t line = 0; line < wanted.size(); ++line) {
-    if (line % 25 != notice_row && wanted[line] != screen.dump[line]) return false;
+    if (line % 25 != notice_row && wanted[line] != seen[line]) return false;
   }
   return screen.dump[notice_row].find(resumed_notice) != std::string::npos;
 }

@@ -14,6 +14,7 @@ constexpr uint8_t scan_f1 = 0x3B;  // F1..F8 follow one by one up to 0x42
 constexpr uint8_t scan_left = 0x4B;
 constexpr uint8_t scan_right = 0x4D;
 constexpr int function_keys = 8;
+constexpr uint8_t ctrl_z = 0x1A;
 
 }  // namespace
 
@@ -21,6 +22,9 @@ KeyBytes map_curses_key(int key) {
   // The terminal's Enter arrives as carriage return or, translated, as line feed.
   if (key == '\r' || key == '\n' || key == KEY_ENTER) return character(enter_key);
   if (key > 0 && key <= 0xFF) return character(static_cast<uint8_t>(key));
+  // The Linux console's terminal description names Ctrl-Z its suspend key (kspd=^Z), so that
+  // curses gives the byte as KEY_SUSPEND there; the keyboard sent Ctrl-Z.
+  if (key == KEY_SUSPEND) return character(ctrl_z);
   for (int n = 1; n <= function_keys; ++n) {
     if (key == KEY_F(n)) return extended(static_cast<uint8_t>(scan_f1 + n - 1));
   }
