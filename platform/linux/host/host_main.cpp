@@ -13,6 +13,7 @@
 
 #include "host/end_signals.h"
 #include "host/host_features.h"
+#include "program_board.h"
 #include "record/record_and_undo.h"
 #include "support/host_context.h"
 #include "support/host_notices.h"
@@ -90,7 +91,7 @@ class LinuxHost {
         bell_target_(std::move(bell_target)),
         hardware_port_(port.get()),
         port_failures_(port ? port->failure_count() : nullptr),
-        board_config_{info.board.positions, info.board.inputs == BoardInputs::keypad},
+        board_config_(board_config(info)),
         platform_(std::move(port), board_config_, std::move(speaker), keys_),
         recording_(platform_, options),
         program_(info.bind(store_, recording_.program_platform())),
