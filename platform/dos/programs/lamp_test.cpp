@@ -1,4 +1,4 @@
-// LAMPTEST.COM: lamp-test on MS-DOS.
+// lamp-test on MS-DOS; its .COM file is named in cmake/programs.cmake.
 #include "lamptest/lamp_test.h"
 
 #include "dos_host.h"
