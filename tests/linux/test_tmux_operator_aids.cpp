@@ -3,16 +3,14 @@
 // the console; a note longer than the terminal wrapped whole; and at exactly 80 x 25, where no
 // row is left, a failure in the terminal's title while the console stays as it is.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "loopback_port.h"
 #include "program_runs.h"
 #include "programs/catalogue.h"
 #include "terminal/key_legend.h"
@@ -116,23 +114,10 @@ TEST(OperatorAids, TheLegendListsEveryKeyAndTheDialogThatWaitsShowsTheDigitTyped
   EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
 }
 
-// A port on the loopback address that nothing listens on just now.
-int free_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST(OperatorAids, ANoteLongerThanTheTerminalIsWrappedWhole) {
   if (!SB_HAS_WEB_VIEW) GTEST_SKIP() << "the web view's note: this build has no web view";
   Session session(80, 45);
-  const std::string address = "127.0.0.1:" + std::to_string(free_port());
+  const std::string address = "127.0.0.1:" + std::to_string(free_loopback_port());
   ProgramRun run(session, "countup-console", {"--speaker none --web " + address, false, ""});
   const std::string note =
       "web view: http://" + address + "/ (read-only; ?transparent=1 for a transparent background)";

@@ -83,7 +83,4 @@ class Subscriber {
   bool connected_ = false;
 };
 
-// A free TCP port on 127.0.0.1, as the kernel hands out.
-uint16_t free_loopback_port();
-
 }  // namespace sb::test

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "loopback_port.h"
+
 extern char** environ;
 
 namespace sb::test {
@@ -68,18 +70,6 @@ void make_certificates(const std::filesystem::path& folder) {
 }
 
 }  // namespace
-
-uint16_t free_loopback_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 Broker::Broker(BrokerSettings settings) : settings_(std::move(settings)) {
   char folder[] = "/tmp/sb-broker-XXXXXX";

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "../board/face_reading.h"
+#include "face_reading.h"
 
 namespace sb::tmux {
 namespace {

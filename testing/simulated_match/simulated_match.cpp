@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   uint64_t tick = 0;
   const auto wall = [&] {
     return kickoff + std::chrono::milliseconds(static_cast<int64_t>(
-                         static_cast<double>(tick) * sb::bench::tick_period_seconds * 1000.0));
+                         static_cast<double>(tick) * sb::tick_period_seconds * 1000.0));
   };
   sb::feed::MatchWatcher watcher({info->name, info->board.positions, record.fields}, {log.get()},
                                  nullptr, wall);
@@ -107,8 +107,7 @@ int main(int argc, char** argv) {
   bool ended = false;
   while (!ended) {
     ++tick;
-    platform.advance_wall_clock(static_cast<uint32_t>(sb::bench::hundredths_at_tick(tick) -
-                                                      sb::bench::hundredths_at_tick(tick - 1)));
+    platform.advance_wall_clock(sb::hundredths_before_tick(tick - 1));
     program.tick();
     sb::TickSnapshot snapshot = sb::make_snapshot(platform.board(), record);
     snapshot.version = tick;
