@@ -1,7 +1,8 @@
 // What the operator is told outside the 80 x 25 console, in tmux panes: the legend of every key
 // of the program and the entry dialog that waits, with the digit typed so far, on the rows below
-// the console; a note longer than the terminal wrapped whole; and at exactly 80 x 25, where no
-// row is left, a failure in the terminal's title while the console stays as it is.
+// the console, also through the host's tapped platform (--undo, --record); a note longer than the
+// terminal wrapped whole; and at exactly 80 x 25, where no row is left, a failure in the terminal's
+// title while the console stays as it is.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -68,24 +69,11 @@ std::string wrapped_text(const std::vector<std::string>& rows, std::size_t first
   return text;
 }
 
-TEST(OperatorAids, TheLegendListsEveryKeyAndTheDialogThatWaitsShowsTheDigitTyped) {
-  Session session(80, 45);
-  ProgramRun run(session, "countdown-console", {"--speaker none", false, ""});
+// The first key is only tested for "x"; then "t" opens countdown-console's attack clock dialog,
+// which shows on the rows under the console what it waits for, and the digit once it has it; a
+// digit out of range is dropped, and the rows are gone once the value is stored.
+void expect_the_dialog_shown_below_the_console(Session& session) {
   Screen screen;
-  const std::vector<std::string> legend =
-      key_legend_entries(find_program("countdown-console")->keys);
-  ASSERT_TRUE(session.wait_for(
-      [&](const Screen& s) { return console_drawn(s, countdown_banner) && contains(s, "Keys:"); },
-      screen))
-      << testing::PrintToString(screen);
-  for (const std::string& entry : legend) {
-    EXPECT_TRUE(any_row_holds(rows_below(screen), entry))
-        << entry << testing::PrintToString(screen);
-  }
-  for (const std::string& row : screen) EXPECT_LE(code_points(row), 80) << row;
-
-  // The first key is only tested for "x"; then "t" opens the attack clock's dialog, which shows
-  // on the row under the console what it waits for, and the digit once it has it.
   session.press({"a", "t"});
   ASSERT_TRUE(session.wait_for(
       [&](const Screen& s) {
@@ -109,10 +97,56 @@ TEST(OperatorAids, TheLegendListsEveryKeyAndTheDialogThatWaitsShowsTheDigitTyped
       },
       screen))
       << "the value stored, the dialog's rows gone" << testing::PrintToString(screen);
+}
+
+TEST(OperatorAids, TheLegendListsEveryKeyAndTheDialogThatWaitsShowsTheDigitTyped) {
+  Session session(80, 45);
+  ProgramRun run(session, "countdown-console", {"--speaker none", false, ""});
+  Screen screen;
+  const std::vector<std::string> legend =
+      key_legend_entries(find_program("countdown-console")->keys);
+  ASSERT_TRUE(session.wait_for(
+      [&](const Screen& s) { return console_drawn(s, countdown_banner) && contains(s, "Keys:"); },
+      screen))
+      << testing::PrintToString(screen);
+  for (const std::string& entry : legend) {
+    EXPECT_TRUE(any_row_holds(rows_below(screen), entry))
+        << entry << testing::PrintToString(screen);
+  }
+  for (const std::string& row : screen) EXPECT_LE(code_points(row), 80) << row;
+
+  expect_the_dialog_shown_below_the_console(session);
 
   session.press({"x"});
   EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
 }
+
+// With --undo or --record the program runs on the host's tapped platform, in front of the Linux
+// platform: the dialog's state must go through it to the host as it does without.
+class DialogThroughTheTappedPlatform : public testing::TestWithParam<const char*> {};
+
+TEST_P(DialogThroughTheTappedPlatform, ShowsBelowTheConsoleWhatTheDialogWaitsFor) {
+  Session session(80, 45);
+  std::string arguments = std::string("--speaker none ") + GetParam();
+  if (arguments.ends_with("--record")) arguments += " " + session.folder() + "/dialog.record";
+  ProgramRun run(session, "countdown-console", {arguments, false, ""});
+  Screen screen;
+  ASSERT_TRUE(session.wait_for(
+      [&](const Screen& s) { return console_drawn(s, countdown_banner) && contains(s, "Keys:"); },
+      screen))
+      << testing::PrintToString(screen);
+
+  expect_the_dialog_shown_below_the_console(session);
+
+  session.press({"x"});
+  EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostOptions, DialogThroughTheTappedPlatform,
+                         testing::Values("--undo", "--record"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.param).substr(2);
+                         });
 
 TEST(OperatorAids, ANoteLongerThanTheTerminalIsWrappedWhole) {
   if (!SB_HAS_WEB_VIEW) GTEST_SKIP() << "the web view's note: this build has no web view";
