@@ -66,12 +66,11 @@ TEST_P(FeedOfAProgram, TheRetainedStateNamesTheTeams) {
 
 INSTANTIATE_TEST_SUITE_P(
     Teams, FeedOfAProgram,
-    testing::Values(TeamsCase{"both names, no web view",
-                              "--home-name 'Kecskeméti TE' --guest-name=Újpest", "Kecskeméti TE",
-                              "Újpest"},
-                    TeamsCase{"the home team's name only", "--home-name Hawks", "Hawks",
-                              std::nullopt},
-                    TeamsCase{"no names", "", std::nullopt, std::nullopt}),
+    testing::Values(
+        TeamsCase{"both names, no web view", "--home-name 'Kecskeméti TE' --guest-name=Újpest",
+                  "Kecskeméti TE", "Újpest"},
+        TeamsCase{"the home team's name only", "--home-name Hawks", "Hawks", std::nullopt},
+        TeamsCase{"no names", "", std::nullopt, std::nullopt}),
     [](const testing::TestParamInfo<TeamsCase>& param_info) {
       std::string name = param_info.param.what;
       for (char& c : name) c = (c == ' ' || c == ',' || c == '\'') ? '_' : c;
