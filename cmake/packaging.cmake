@@ -1,5 +1,5 @@
-# What `cmake --install` puts beside the programs (their manual pages, the wiring page, the
-# changelog and the copyright) and the Debian package that CPack builds from the same install
+# What `cmake --install` puts beside the programs (their manual pages, the README and the pages of
+# docs/, the dashboard, the changelog and the copyright) and the Debian package that CPack builds from the same install
 # rules: `cpack -G DEB` in a build folder.
 include(GNUInstallDirs)
 
@@ -56,8 +56,36 @@ file(READ ${PROJECT_SOURCE_DIR}/packaging/copyright.in sb_copyright)
 file(WRITE ${PROJECT_BINARY_DIR}/package/copyright
      "${sb_copyright}${sb_licence_text}")
 install(FILES ${PROJECT_BINARY_DIR}/package/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/wiring.md ${PROJECT_SOURCE_DIR}/docs/connector.svg
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The README, HACKING.md and every page of docs/ with its pictures, side by side in the
+# documentation folder, their links between them made to match (flat_document.cmake). Each page
+# is kept as it is, not compressed: the pages link to each other, and the manual pages name
+# wiring.md by its path.
+file(GLOB sb_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+file(GLOB sb_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.svg
+     ${PROJECT_SOURCE_DIR}/docs/*.png)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/package/doc)
+foreach(page ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/HACKING.md ${sb_pages})
+  get_filename_component(name ${page} NAME)
+  set(copy ${PROJECT_BINARY_DIR}/package/doc/${name})
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -DIN=${page} -DOUT=${copy}
+            -P ${PROJECT_SOURCE_DIR}/cmake/flat_document.cmake
+    DEPENDS ${page} ${PROJECT_SOURCE_DIR}/cmake/flat_document.cmake
+    COMMENT "Placing ${name} among the package's documents")
+  list(APPEND sb_documents ${copy})
+endforeach()
+add_custom_target(sb_package_documents ALL DEPENDS ${sb_documents})
+install(FILES ${sb_documents} ${sb_pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The venue dashboard, a static page that the broker's WebSocket listener serves (http_dir).
+if(TARGET sb_feed)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/linux/feed/dashboard/
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/scoreboard/dashboard
+          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+          DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE)
+endif()
 
 # The package's set-up for real-time priority, for the members of the group scoreboard that
 # postinst creates: a polkit rule that lets RealtimeKit grant it from any session, and for a
