@@ -71,14 +71,14 @@ int main(int argc, char** argv) {
     program.dispatch_key();
   };
   const sb::RecordView record = program.match_record();
-  const sb::feed::MatchFields fields = sb::feed::match_fields_of(record.fields);
+  const sb::MatchFields fields = sb::match_fields_of(record.fields);
   if (!fields.keeps_match() || fields.running < 0) {
     std::fprintf(stderr, "sb-feed-simulated-match: %s keeps no match\n", info->name);
     return 2;
   }
 
   std::string error;
-  auto log = sb::feed::MatchLog::open(
+  auto log = sb::MatchLog::open(
       options.log, [](const std::string&) {}, error);
   if (!log) {
     std::fprintf(stderr, "sb-feed-simulated-match: %s\n", error.c_str());
@@ -91,8 +91,7 @@ int main(int argc, char** argv) {
     return kickoff + std::chrono::milliseconds(static_cast<int64_t>(
                          static_cast<double>(tick) * sb::tick_period_seconds * 1000.0));
   };
-  sb::feed::MatchWatcher watcher({info->name, info->board.positions, record.fields}, {log.get()},
-                                 nullptr, wall);
+  sb::MatchWatcher watcher({info->name, record.fields}, {log.get()}, nullptr, wall);
 
   std::mt19937 random(options.seed);
   std::uniform_real_distribution<double> chance(0.0, 1.0);
@@ -113,7 +112,7 @@ int main(int argc, char** argv) {
     snapshot.version = tick;
     watcher.observe(snapshot);
 
-    const bool running = sb::feed::field_value(snapshot, fields.running) != 0;
+    const bool running = sb::field_value(snapshot, fields.running) != 0;
     if (running) {
       stopped_since = tick;
       // The home side is a little stronger, so that the plot shows a lead.
@@ -124,11 +123,10 @@ int main(int argc, char** argv) {
       if (chance(random) < stop_chance) press({' '});
     } else if (tick - stopped_since > 18 * 20) {
       // Stopped for 20 s: at the period's end the next period, else the clock on again.
-      const int32_t minutes = sb::feed::field_value(snapshot, fields.minutes);
-      const bool period_over =
-          fields.clock_counts_down
-              ? minutes == 0 && sb::feed::field_value(snapshot, fields.seconds) == 0
-              : minutes == sb::feed::field_value(snapshot, fields.limit_minutes);
+      const int32_t minutes = sb::field_value(snapshot, fields.minutes);
+      const bool period_over = fields.clock_counts_down
+                                   ? minutes == 0 && sb::field_value(snapshot, fields.seconds) == 0
+                                   : minutes == sb::field_value(snapshot, fields.limit_minutes);
       if (period_over && periods_begun == periods) {
         ended = true;
       } else {
@@ -145,8 +143,8 @@ int main(int argc, char** argv) {
   last.version = ++tick;
   last.ended = true;
   watcher.observe(last);
-  watcher.post(sb::feed::MatchEvent{"end", {}}.with("how", "quit"));
-  const sb::feed::LogReport report = log->finish(std::chrono::seconds(10));
+  watcher.post(sb::MatchEvent{"end", {}}.with("how", "quit"));
+  const sb::LogReport report = log->finish(std::chrono::seconds(10));
   std::printf("sb-feed-simulated-match: %s, %llu ticks, %llu events in %s\n", info->name,
               static_cast<unsigned long long>(tick),
               static_cast<unsigned long long>(report.written), options.log.c_str());

@@ -1,7 +1,7 @@
 #pragma once
-// One thing that happened in a match, as the feed and the match log tell it: its kind and the
-// values that belong to that kind. What every event carries besides (its sequence number, the
-// match clock, the period, the score, the wall time) is added when it is written out.
+// One thing that happened in a match, as the host tells it (the match log, the feed): its kind
+// and the values that belong to that kind. What every event carries besides (its sequence number,
+// the match clock, the period, the score, the wall time) is added when it is written out.
 //
 // Kinds read off the match record: "start", "points", "foul", "clock_start", "clock_stop",
 // "period", "horn", "time", "end". A kind that the record does not show (a command's own
@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-namespace sb::feed {
+namespace sb {
 
 struct EventValue {
   std::string name;
@@ -33,4 +33,4 @@ struct MatchEvent {
   }
 };
 
-}  // namespace sb::feed
+}  // namespace sb

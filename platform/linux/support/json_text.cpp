@@ -1,6 +1,6 @@
-#include "web/json_text.h"
+#include "support/json_text.h"
 
-namespace sb::web {
+namespace sb {
 
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
@@ -30,4 +30,4 @@ void append_json_numbers(std::string& out, std::span<const uint8_t> numbers) {
   out += ']';
 }
 
-}  // namespace sb::web
+}  // namespace sb
