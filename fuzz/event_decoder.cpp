@@ -3,7 +3,7 @@
 #include <array>
 
 #include "runtime/key_table.h"
-#include "timer_pace.h"
+#include "tick_period.h"
 
 namespace sb::fuzz {
 namespace {

@@ -6,7 +6,7 @@
 #include "countdown/countdown_field_names.h"
 #include "countup/countup_field_names.h"
 
-namespace sb::feed {
+namespace sb {
 namespace {
 
 int find(std::span<const RecordField> fields, std::string_view name) {
@@ -92,4 +92,4 @@ std::string clock_text(const MatchFields& fields, const TickSnapshot& snapshot) 
   return text;
 }
 
-}  // namespace sb::feed
+}  // namespace sb
