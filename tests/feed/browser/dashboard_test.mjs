@@ -94,7 +94,11 @@ function filling() {
     return metrics.actualBoundingBoxAscent + metrics.actualBoundingBoxDescent;
   });
   const tiles = [...document.querySelectorAll("#courts [data-court]")];
-  const fits = tiles.every((t) => t.scrollHeight <= t.clientHeight + 1 && t.scrollWidth <= t.clientWidth + 1);
+  // Every tile's content inside it, and the clock's line on one line.
+  const fits = tiles.every((t) => t.scrollHeight <= t.clientHeight + 1 && t.scrollWidth <= t.clientWidth + 1) &&
+    [...document.querySelectorAll("[data-court] .clockline")].every((line) =>
+      line.scrollWidth <= line.clientWidth + 1 &&
+      [...line.children].every((part) => part.getClientRects().length <= 1));
   const boxes = tiles.map((t) => t.getBoundingClientRect());
   const grid = document.getElementById("courts").getBoundingClientRect();
   const spanX = (Math.max(...boxes.map((b) => b.right)) - Math.min(...boxes.map((b) => b.left))) / grid.width;

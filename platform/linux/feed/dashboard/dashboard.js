@@ -36,7 +36,7 @@ const hideEnded = 60000 * minutes(query.get("hide-ended"), 10);
 // How long after subscribing an empty venue is said to be empty.
 const QUIET_MS = 3000;
 
-document.getElementById("venue").textContent = league ? `${league} (league)` : venue;
+document.getElementById("venue").textContent = league ? `${league}: every venue` : venue;
 document.title = league ?? venue;
 document.body.classList.toggle("league", league !== null);
 if (hideEnded !== Infinity) {
