@@ -23,6 +23,16 @@ foreach(page IN LISTS sb_commands)
 endforeach()
 install(FILES ${sb_compressed_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The audience page's paths and parameters, a page of its own in section 7.
+sb_compressed(${PROJECT_SOURCE_DIR}/docs/man/scoreboard-web.7 ${PROJECT_BINARY_DIR}/man/scoreboard-web.7.gz)
+list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/man/scoreboard-web.7.gz)
+install(FILES ${PROJECT_BINARY_DIR}/man/scoreboard-web.7.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
+
+# A league of venues: its guide, and the example configuration of its brokers.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/league.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/examples/league
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
 # The changelog, whose newest entry must be this version.
 set(sb_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
 file(STRINGS ${sb_changelog} sb_changelog_head LIMIT_COUNT 1)

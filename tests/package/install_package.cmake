@@ -67,11 +67,23 @@ if(DOS)
   endif()
 endif()
 
-foreach(document copyright changelog.gz)
+foreach(document copyright changelog.gz league.md examples/league/league.conf
+        examples/league/league.acl examples/league/league-dashboard.acl
+        examples/league/venue-bridge.conf)
   if(NOT EXISTS ${root}/usr/share/doc/scoreboard/${document})
     string(APPEND failures "usr/share/doc/scoreboard/${document} is missing\n")
   endif()
 endforeach()
+# The audience page's manual page, and man finds it by its name.
+if(NOT EXISTS ${root}/usr/share/man/man7/scoreboard-web.7.gz)
+  string(APPEND failures "usr/share/man/man7/scoreboard-web.7.gz is missing\n")
+else()
+  execute_process(COMMAND man -l ${root}/usr/share/man/man7/scoreboard-web.7.gz
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "layout=board" OR NOT err STREQUAL "")
+    string(APPEND failures "man -l scoreboard-web.7.gz: status ${status}\n${err}")
+  endif()
+endif()
 
 if(failures)
   message(FATAL_ERROR "${failures}")
