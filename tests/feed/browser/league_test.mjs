@@ -45,6 +45,7 @@ const tmux = new Tmux("sb-league-test");
 const checks = new Checks();
 const check = checks.check.bind(checks);
 mkdirSync(args.out, { recursive: true });
+if (args.docs) mkdirSync(args.docs, { recursive: true });
 
 const venueFolder = mkdtempSync(join(tmpdir(), "sb-venue-"));
 const leagueFolder = mkdtempSync(join(tmpdir(), "sb-league-"));

@@ -40,8 +40,8 @@ document.getElementById("venue").textContent = league ? `${league}: every venue`
 document.title = league ?? venue;
 document.body.classList.toggle("league", league !== null);
 if (hideEnded !== Infinity) {
-  document.getElementById("ended-note").textContent =
-    `ended with x (dimmed, left out after ${hideEnded / 60000} min)`;
+  const after = hideEnded >= 60000 ? `${hideEnded / 60000} min` : `${Math.round(hideEnded / 1000)} s`;
+  document.getElementById("ended-note").textContent = `ended with x (dimmed, left out after ${after})`;
 }
 
 const courts = new Map();  // key -> { key, venue, name, state, status, endedAt, element }
