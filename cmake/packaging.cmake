@@ -96,7 +96,7 @@ add_custom_target(sb_package_documents ALL DEPENDS ${sb_documents})
 install(FILES ${sb_documents} ${sb_pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The venue dashboard, a static page that the broker's WebSocket listener serves (http_dir).
-if(SB_FEED)
+if(TARGET sb_feed)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/linux/feed/dashboard/
           DESTINATION ${CMAKE_INSTALL_DATADIR}/scoreboard/dashboard
           FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
