@@ -6,7 +6,7 @@
 // any court's, whatever name it gives; a client without an account is refused; the league's
 // account reads every court. The page must fill a screen of 1920 x 1080 and of 1280 x 720 with
 // one to four courts, the points at least a tenth of the screen's height; show the teams' names
-// where the state has them, the attack clock, the last minute's seconds and hundredths and the
+// where the state has them (court2's program is given them), the attack clock, the last minute's seconds and hundredths and the
 // board's time of day; explain its colours; mark a killed court offline (the will); drop a
 // court whose retained messages are emptied (the documented way to clear one); leave a court
 // that ended out after the time of ?hide-ended, also when opened later; and for a venue named in
@@ -126,10 +126,14 @@ async function checkFilling(page, count) {
   await page.setViewportSize({ width: 1920, height: 1080 });
 }
 
+// The teams' names of a court's program, which its feed's state carries.
+const names = { court2: ["Kecskeméti TE", "Újpesti TE"] };
+
 function startCourt(court) {
   const credentials = join(folder, `${court}.credentials`);
   writeFileSync(credentials, `username ${court}\npassword ${accounts[court]}\n`, { mode: 0o600 });
-  tmux.start(court, `exec '${programs[court]}' --speaker none ` +
+  const teams = names[court] ? ` --home-name '${names[court][0]}' --guest-name '${names[court][1]}'` : "";
+  tmux.start(court, `exec '${programs[court]}' --speaker none${teams} ` +
                     `--feed mqtt://127.0.0.1:${mqttPort}/hall/${court} --feed-credentials '${credentials}'`);
 }
 
@@ -195,7 +199,7 @@ try {
   const fields = { minutes: 7, seconds: 5, period: 2, home_score: 88, guest_score: 79,
                    home_fouls: 4, guest_fouls: 2, running: 1, clock_mode: 0 };
   publishCourt("court3", { program: "countup-console", ended: false, fields, clock_shows: "minutes_seconds",
-                           teams: { home: "Kecskeméti TE", guest: "Újpesti TE" } },
+                           teams: { home: "Szolnoki Olaj", guest: "Falco Szombathely" } },
                { online: true, program: "countup-console" });
   publishCourt("court4", { program: "countup-console", ended: false,
                            fields: { ...fields, running: 0, home_score: 12, guest_score: 30 },
@@ -203,11 +207,13 @@ try {
                { online: false, program: "countup-console" });
   check(await becomes(page, () => document.querySelectorAll("[data-court]").length === 4),
         "courts 3 and 4 join the grid");
-  check(await textOf(page, `${tile("court3")} .team.home`) === "Kecskeméti TE" &&
-        await textOf(page, `${tile("court3")} .team.guest`) === "Újpesti TE" &&
+  check(await textOf(page, `${tile("court2")} .team.home`) === names.court2[0] &&
+        await textOf(page, `${tile("court2")} .team.guest`) === names.court2[1] &&
+        await textOf(page, `${tile("court3")} .team.home`) === "Szolnoki Olaj" &&
         await textOf(page, `${tile("court1")} .team.home`) === "" &&
         await textOf(page, `${tile("court4")} .team.guest`) === "",
-        "the teams' names where the state has them, nothing where they are null");
+        "the teams' names where the state has them (court2's program given them, court3's state), " +
+        "nothing where they are null");
   check(await attributeOf(page, tile("court4"), "data-state") === "offline", "court4 is offline");
   await checkFilling(page, 4);
 
