@@ -18,9 +18,10 @@
 
 #include "board/virtual_board.h"
 #include "host/linux_platform.h"
-#include "options/host_options.h"
+#include "program_board.h"
 #include "programs/catalogue.h"
 #include "record/record_and_undo.h"
+#include "record/record_options.h"
 #include "runtime/program_frame.h"
 #include "support/host_notices.h"
 #include "terminal/key_queue.h"
@@ -100,13 +101,13 @@ TEST_P(RecordedRun, ReplaysToThePortWritesOfTheRun) {
   const ProgramInfo& info = *find_program(GetParam());
   const std::string path = testing::TempDir() + "record_replay_" + info.name + ".rec";
   ::unlink(path.c_str());
-  const VirtualBoardConfig board{info.board.positions, info.board.inputs == BoardInputs::keypad};
+  const VirtualBoardConfig board = board_config(info);
   auto owned_port = std::make_unique<BoardPort>(board);
   BoardPort& port = *owned_port;
   KeyQueue keys;
   LinuxPlatform platform(std::move(owned_port), board, nullptr, keys, replay_tick_period);
-  HostOptions options;
-  options.record_file = path;
+  RecordOptions options;
+  options.file = path;
   options.undo = true;
   HostNotices notices;
   RecordAndUndo recording(platform, options);

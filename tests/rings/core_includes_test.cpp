@@ -30,6 +30,7 @@ const std::vector<fs::path> freestanding_files = {
     "src",
     "platform/sim/dumps.cpp",
     "platform/sim/dumps.h",
+    "platform/sim/program_board.h",
     "platform/sim/script.cpp",
     "platform/sim/script.h",
     "platform/sim/script_recording.cpp",
@@ -50,6 +51,7 @@ const std::vector<fs::path> freestanding_files = {
     "platform/common/cp437.cpp",
     "platform/common/command_journal.cpp",
     "platform/common/command_journal.h",
+    "platform/common/forwarding_platform.h",
 };
 const std::vector<fs::path> include_folders = {"src", ".", "platform/sim", "platform/common"};
 
