@@ -196,7 +196,8 @@ TEST(Appliance, BootsIntoTheMatchAndResumesItAfterAPowerCut) {
   EXPECT_TRUE(unit_tick.starts_with("scoreboard SCHED_FIFO 11 rtprio 20 memlock 16777216"))
       << unit_tick;
 
-  // A crash: systemd starts the program again, and it shows the same match.
+  // A crash: systemd starts the program again, and it shows the same match, from the match
+  // file again: its screen is the replay of the new recording (the crashed one's moved aside).
   const std::string crashed_pid = unit_property(eye, "MainPID");
   const int crashed_at = eye.last_screen();
   eye.ask("kill -SEGV " + crashed_pid);
@@ -206,13 +207,25 @@ TEST(Appliance, BootsIntoTheMatchAndResumesItAfterAPowerCut) {
         return unit_property(eye, "NRestarts") == "1" && pid != "0" && pid != crashed_pid;
       },
       Seconds(60));
-  EXPECT_TRUE(restarted) << "no restart after SIGSEGV\n"
+  ASSERT_TRUE(restarted) << "no restart after SIGSEGV\n"
                          << eye.ask("systemctl status " + std::string(unit));
-  const std::optional<SeenScreen> again =
-      eye.wait_for_screen(shows_program, crashed_at, Seconds(60));
-  ASSERT_TRUE(again) << "the program did not show again after the crash";
-  EXPECT_TRUE(again->shows(resumed_notice)) << "the match not resumed after the crash\n"
-                                            << screen_text(*again);
+  std::string restarted_recording;
+  std::optional<SeenScreen> again;
+  wait_until(
+      [&] {
+        eye.ask("cat " + state + "/match.rec >restarted.rec");
+        restarted_recording = read_file(folder + "/restarted.rec");
+        again = eye.wait_for_screen(
+            [&](const SeenScreen& screen) {
+              return shows_program(screen) && shows_resumed_match(screen, restarted_recording);
+            },
+            crashed_at, Seconds(0));
+        return again.has_value();
+      },
+      Seconds(60));
+  EXPECT_TRUE(again) << "after the crash no screen shows the match resumed again\n"
+                     << restarted_recording;
+  EXPECT_EQ(match_part(resumed_fields(restarted_recording)), match_part(saved));
 
   // "x": the program ends, and tty1 shows its login prompt again.
   const int before_x = eye.last_screen();
