@@ -97,6 +97,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard.rules
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard-limits.conf
         DESTINATION /etc/security/limits.d RENAME scoreboard.conf
         COMPONENT system EXCLUDE_FROM_ALL)
+# The same group's access to the FTDI adapters and the GPIO chips, a udev rule.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard-udev.rules
+        DESTINATION lib/udev/rules.d RENAME 60-scoreboard.rules
+        COMPONENT system EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME scoreboard)

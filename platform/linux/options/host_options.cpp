@@ -75,6 +75,7 @@ std::optional<WebAddress> parse_web_address(std::string_view text) {
 
 ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) {
   ParsedCommandLine parsed;
+  std::optional<uint32_t> port_hold_ns;  // applied once the port is known, whatever the order
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (arg == "--help") {
@@ -103,10 +104,11 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
     }
-    const bool takes_value = name == "--port" || name == "--speaker" || name == "--resume" ||
-                             name == "--web" || name == "--home-name" || name == "--guest-name" ||
-                             name == "--feed" || name == "--feed-credentials" ||
-                             name == "--feed-ca" || name == "--log" || name == "--record";
+    const bool takes_value = name == "--port" || name == "--port-hold" || name == "--speaker" ||
+                             name == "--resume" || name == "--web" || name == "--home-name" ||
+                             name == "--guest-name" || name == "--feed" ||
+                             name == "--feed-credentials" || name == "--feed-ca" ||
+                             name == "--log" || name == "--record";
     if (!takes_value) return refuse("unknown option '" + std::string(arg) + "'");
     if (!value) {
       if (i + 1 >= args.size()) return refuse(std::string(name) + " needs a value");
@@ -116,6 +118,10 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
       Outcome<PortChoice> port = parse_port_choice(*value);
       if (!port.ok()) return refuse("--port " + port.failure());
       parsed.options.port = port.value();
+    } else if (name == "--port-hold") {
+      Outcome<uint32_t> hold = parse_port_hold(*value);
+      if (!hold.ok()) return refuse(hold.failure());
+      port_hold_ns = hold.value();
     } else if (name == "--speaker") {
       if (std::find(speaker_choices.begin(), speaker_choices.end(), *value) ==
           speaker_choices.end()) {
@@ -154,6 +160,12 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) 
   if (const std::string absent = built_out_option(parsed.options); !absent.empty()) {
     return refuse(absent);
   }
+  if (port_hold_ns) {
+    if (parsed.options.port.kind != PortChoice::Kind::ftdi) {
+      return refuse("--port-hold goes with --port ftdi: the other ports write each state at once");
+    }
+    parsed.options.port.hold_ns = *port_hold_ns;
+  }
   if ((!parsed.options.home_name.empty() || !parsed.options.guest_name.empty()) &&
       !parsed.options.web) {
     return refuse("--home-name and --guest-name go with --web: the names are shown on its page");
@@ -182,10 +194,8 @@ std::string host_usage(std::string_view program, std::string_view summary) {
   text += line + "\n";
   text +=
       "\n"
-      "Host options:\n"
-      "  --port virtual            the virtual board, drawn below the console (default)\n"
-      "  --port ppdev:/dev/parportN  a parallel port through the kernel's ppdev driver\n"
-      "  --port io:BASE            a parallel port by direct I/O, as io:0x378 (root)\n"
+      "Host options:\n" +
+      port_usage() +
       "  --speaker CHOICE          auto (default), pcspkr, alsa, bell or none\n"
       "  --show-board              always draw the board (the terminal needs its rows)\n"
       "  --hold-cpu-latency        keep the processors awake for ticks on time\n"
