@@ -96,14 +96,16 @@ Outcome<PortChoice> parse_gpio(std::string_view text, PortChoice choice) {
   }
   if (!lines.empty()) {
     std::size_t line = 0;
-    while (line < gpio_board_lines) {
+    bool numbers = true;
+    while (numbers) {
       const std::size_t comma = lines.find(',');
-      if (!parse_whole(lines.substr(0, comma), 10, choice.gpio.lines[line])) break;
+      numbers = line < gpio_board_lines &&
+                parse_whole(lines.substr(0, comma), 10, choice.gpio.lines[line]);
       ++line;
       if (comma == std::string_view::npos) break;
       lines = lines.substr(comma + 1);
     }
-    if (line != gpio_board_lines || lines.find(',') != std::string_view::npos) {
+    if (!numbers || line != gpio_board_lines) {
       return refuse("", text,
                     "give the nine line offsets in the order data, latch, clock, aux, load, "
                     "select, paper end, acknowledge, busy, as gpio:gpiochip0:17,27,22,23,24,5,6,"
