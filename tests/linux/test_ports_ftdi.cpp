@@ -212,6 +212,28 @@ TEST(FtdiUnplugged, AFrameCutInItsKeypadScanIsDroppedToItsEnd) {
   EXPECT_EQ(failures->dropped_frames(), 1u);
 }
 
+TEST(FtdiUnplugged, AFrameCutIsNotFinishedByAnAdapterBackBeforeItsEnd) {
+  FakeFtdiChip chip({12, true}, true);
+  auto port = open_on(chip, BoardWiring::keypad);
+  const auto failures = port->failure_count();
+  chip.pull_out_after(2);
+  for (const uint8_t value : std::vector<uint8_t>{0x08, 0x09, 0x0D, 0x09}) port->write_data(value);
+  EXPECT_EQ(port->read_status(), open_status);
+  chip.plug_in();  // back while the frame goes on
+  ASSERT_TRUE(eventually([&] { return !failures->adapter_away(); }));
+  for (const uint8_t value : std::vector<uint8_t>{0x0D, 0x09, 0x0B}) port->write_data(value);
+  port->read_status();
+  port->end_frame();
+  for (const uint8_t value : std::vector<uint8_t>{0x0A, 0x0E}) port->write_data(value);
+  port->end_frame();
+  ASSERT_TRUE(eventually([&] { return states_in(chip, 1) == 2; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto sessions = chip.sessions();
+  EXPECT_THAT(sessions[0], ElementsAreArray({0x08, 0x09}));
+  EXPECT_THAT(sessions[1], ElementsAreArray({0x0A, 0x0E})) << "nothing more of the cut frame";
+  EXPECT_EQ(failures->dropped_frames(), 1u);
+}
+
 TEST(FtdiStalled, TheTickNeverWaitsOnATransfer) {
   FakeFtdiChip chip({11, false}, false);
   auto port = open_on(chip, BoardWiring::outputs_only);
