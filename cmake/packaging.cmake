@@ -11,7 +11,10 @@ function(sb_compressed source compressed)
     COMMENT "Compressing ${source}")
 endfunction()
 
-# A manual page for every command installed.
+# A manual page for every command installed, and for the unit that runs a program at boot.
+sb_compressed(${PROJECT_SOURCE_DIR}/docs/man/scoreboard@.service.8
+              ${PROJECT_BINARY_DIR}/man/scoreboard@.service.8.gz)
+install(FILES ${PROJECT_BINARY_DIR}/man/scoreboard@.service.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 set(sb_commands ${SB_PROGRAMS} scoreboard-sim)
 if(TARGET scoreboard-report)
   list(APPEND sb_commands scoreboard-report)
@@ -31,6 +34,7 @@ if(NOT sb_changelog_head MATCHES "^scoreboard \\(${PROJECT_VERSION}\\) ")
 endif()
 sb_compressed(${sb_changelog} ${PROJECT_BINARY_DIR}/package/changelog.gz)
 list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/package/changelog.gz)
+list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/man/scoreboard@.service.8.gz)
 add_custom_target(sb_installed_documents ALL DEPENDS ${sb_compressed_files})
 install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -79,7 +83,7 @@ add_custom_target(sb_package_documents ALL DEPENDS ${sb_documents})
 install(FILES ${sb_documents} ${sb_pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The venue dashboard, a static page that the broker's WebSocket listener serves (http_dir).
-if(SB_FEED)
+if(TARGET sb_feed)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/linux/feed/dashboard/
           DESTINATION ${CMAKE_INSTALL_DATADIR}/scoreboard/dashboard
           FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
@@ -101,6 +105,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard-limits.conf
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard-udev.rules
         DESTINATION lib/udev/rules.d RENAME 60-scoreboard.rules
         COMPONENT system EXCLUDE_FROM_ALL)
+
+# The PC that boots into the match: the unit template and the options it reads.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard@.service
+        DESTINATION /lib/systemd/system COMPONENT system EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard.conf
+        DESTINATION /etc/scoreboard COMPONENT system EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME scoreboard)
@@ -124,7 +134,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Scoreboard maintainers <scoreboard@example.
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends: every library the programs link against, each once with its version, as
-# dpkg-shlibdeps finds them; nothing else is needed at run time.
+# dpkg-shlibdeps finds them, and adduser for postinst.
 # RealtimeKit gives the tick real-time priority: without the group in a local session, with it
 # from any session.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "rtkit")
@@ -138,6 +148,8 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};system;/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# postinst makes the user and the group scoreboard.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
 # The report tool's --plot.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnuplot-nox | gnuplot")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

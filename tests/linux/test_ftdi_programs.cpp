@@ -16,10 +16,10 @@
 
 #include "fake_ftdi_chip.h"
 #include "host/linux_platform.h"
-#include "options/host_options.h"
 #include "ports/ftdi_port.h"
 #include "programs/catalogue.h"
 #include "record/record_and_undo.h"
+#include "record/record_options.h"
 #include "runtime/program_frame.h"
 #include "support/host_notices.h"
 #include "terminal/key_queue.h"
@@ -67,8 +67,8 @@ TEST_P(FtdiProgram, TheChipGetsTheReplayedWritesAndTheBoardsInputsReachTheProgra
   ASSERT_TRUE(port.ok()) << port.failure();
   KeyQueue keys;
   LinuxPlatform platform(std::move(port.value()), board, nullptr, keys, fast_ticks);
-  HostOptions options;
-  options.record_file = path;
+  RecordOptions options;
+  options.file = path;
   HostNotices notices;
   RecordAndUndo recording(platform, options);
   ProgramStore store;

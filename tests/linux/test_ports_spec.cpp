@@ -126,14 +126,14 @@ TEST(PortChoice, PortHoldGoesWithAnFtdiPortInEitherOrder) {
   using Args = std::vector<std::string_view>;
   for (const Args& args :
        {Args{"--port-hold", "20", "--port", "ftdi:"}, Args{"--port=ftdi:/B", "--port-hold=20"}}) {
-    const ParsedCommandLine parsed = parse_host_options(args);
+    const ParsedCommandLine parsed = parse_host_options(args, {});
     ASSERT_EQ(parsed.action, HostAction::run) << parsed.failure;
     EXPECT_EQ(parsed.options.port.hold_ns, 20'000u);
   }
-  const ParsedCommandLine without = parse_host_options(Args{"--port-hold", "20"});
+  const ParsedCommandLine without = parse_host_options(Args{"--port-hold", "20"}, {});
   EXPECT_EQ(without.action, HostAction::refuse);
   EXPECT_THAT(without.failure, HasSubstr("--port-hold goes with --port ftdi:"));
-  const ParsedCommandLine bad = parse_host_options(Args{"--port", "ftdi:", "--port-hold", "0"});
+  const ParsedCommandLine bad = parse_host_options(Args{"--port", "ftdi:", "--port-hold", "0"}, {});
   EXPECT_EQ(bad.action, HostAction::refuse);
   EXPECT_THAT(bad.failure, HasSubstr("from 1 to 1000"));
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace sb::feed {
+namespace sb {
 namespace {
 
 constexpr std::chrono::seconds retry_after{1};
@@ -157,4 +157,4 @@ LogReport MatchLog::finish(std::chrono::milliseconds patience) {
   return report_;
 }
 
-}  // namespace sb::feed
+}  // namespace sb

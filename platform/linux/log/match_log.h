@@ -16,7 +16,7 @@
 
 #include "log/match_watcher.h"
 
-namespace sb::feed {
+namespace sb {
 
 struct LogReport {
   uint64_t written = 0;
@@ -55,4 +55,4 @@ class MatchLog final : public EventSink {
   std::jthread thread_;  // last: starts after every member above is ready
 };
 
-}  // namespace sb::feed
+}  // namespace sb
