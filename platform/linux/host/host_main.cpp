@@ -252,7 +252,8 @@ class LinuxHost {
     // ---- Host features stop here, in the reverse order of their start. ----
     features_.stop(context_);
     unless_out_of_memory([this] {
-      if (port_failures_ != nullptr && port_failures_->failures() > 0) {
+      if (port_failures_ != nullptr &&
+          (port_failures_->failures() > 0 || port_failures_->dropped_frames() > 0)) {
         notices_.report_at_exit(describe_port_failures(options_.port.text, *port_failures_));
       }
     });
