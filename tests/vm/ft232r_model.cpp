@@ -13,14 +13,37 @@ constexpr uint8_t modem_status[2] = {0x01, 0x60};
 constexpr uint8_t in_endpoint = 1;
 constexpr uint8_t out_endpoint = 2;
 
-constexpr uint8_t device_descriptor[18] = {
-    18, 1, 0x00, 0x02, 0, 0, 0, 8, ftdi_vendor & 0xFF, ftdi_vendor >> 8, ft232r_product & 0xFF,
-    ft232r_product >> 8, ft232r_release & 0xFF, ft232r_release >> 8, 1, 2, 3, 1};
+constexpr uint8_t device_descriptor[18] = {18,
+                                           1,
+                                           0x00,
+                                           0x02,
+                                           0,
+                                           0,
+                                           0,
+                                           8,
+                                           ftdi_vendor & 0xFF,
+                                           ftdi_vendor >> 8,
+                                           ft232r_product & 0xFF,
+                                           ft232r_product >> 8,
+                                           ft232r_release & 0xFF,
+                                           ft232r_release >> 8,
+                                           1,
+                                           2,
+                                           3,
+                                           1};
 constexpr uint8_t configuration_descriptor[32] = {
-    9, 2, 32, 0, 1, 1, 0, 0xA0, 45,         // one interface, bus-powered, 90 mA
-    9, 4, 0, 0, 2, 0xFF, 0xFF, 0xFF, 2,     // vendor class, two endpoints
-    7, 5, 0x80 | in_endpoint, 2, packet_size, 0, 0,  // bulk IN
-    7, 5, out_endpoint, 2, packet_size, 0, 0};       // bulk OUT
+    9,    2,           32,
+    0,    1,           1,
+    0,    0xA0,        45,  // one interface, bus-powered, 90 mA
+    9,    4,           0,
+    0,    2,           0xFF,
+    0xFF, 0xFF,        2,  // vendor class, two endpoints
+    7,    5,           0x80 | in_endpoint,
+    2,    packet_size, 0,
+    0,  // bulk IN
+    7,    5,           out_endpoint,
+    2,    packet_size, 0,
+    0};  // bulk OUT
 const char* const strings[] = {nullptr, "FTDI", "FT232R USB UART", "SBEMU001"};
 
 std::vector<uint8_t> string_descriptor(int index) {

@@ -11,8 +11,9 @@
 // program's exit report counts the frames dropped. The emulator is pulled out a number of
 // states after it is told to, wherever that falls, in a transfer or between two.
 //
-// QEMU's own usb-serial device is no stand-in: it answers the bit-mode request (0x0B) with a
-// stall, so libftdi cannot put it into bit-bang mode, and it has no pins to record.
+// QEMU's own usb-serial device is no stand-in: it passes for an FT232B, and libftdi's requests
+// for either bit-bang mode and for the pins fail on it ("unable to configure bitbang mode"); it
+// has no pins to record either.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -95,7 +96,8 @@ std::string job_for(const std::vector<GuestRun>& runs, const std::string& folder
 }
 
 void tell_board(const std::string& folder, const std::string& name, const std::string& line) {
-  write_file(folder + "/" + name + ".board", read_file(folder + "/" + name + ".board") + line + "\n");
+  write_file(folder + "/" + name + ".board",
+             read_file(folder + "/" + name + ".board") + line + "\n");
 }
 
 class FtdiOnRealKernel : public ::testing::TestWithParam<FtdiCase> {
@@ -162,8 +164,7 @@ std::vector<uint8_t> data_writes(const std::vector<PortAccess>& accesses) {
   return values;
 }
 
-std::vector<std::vector<uint8_t>> frames_of(const std::vector<uint8_t>& writes,
-                                            const FtdiCase& c) {
+std::vector<std::vector<uint8_t>> frames_of(const std::vector<uint8_t>& writes, const FtdiCase& c) {
   VirtualBoard board(VirtualBoardConfig{c.positions, c.keypad});
   std::vector<std::vector<uint8_t>> frames;
   for (const uint8_t value : writes) {
@@ -210,8 +211,8 @@ TEST_P(FtdiOnRealKernel, TheChipsStatesEqualTheReplayOfTheRecording) {
     const std::size_t same = first_difference(first, replayed);
     std::cout << "vm ftdi: " << c.program << ": " << first.size() << " states received, "
               << replayed.size() << " writes replayed, "
-              << (first == replayed ? "equal" : "DIFFERENT") << "; "
-              << frames_of(first, c).size() << " frames\n";
+              << (first == replayed ? "equal" : "DIFFERENT") << "; " << frames_of(first, c).size()
+              << " frames\n";
     EXPECT_GT(first.size(), 1000u) << "the program drove the board for some ticks";
     EXPECT_EQ(first.size(), replayed.size());
     EXPECT_EQ(same, std::min(first.size(), replayed.size())) << "first difference at " << same;
@@ -244,9 +245,8 @@ TEST_P(FtdiOnRealKernel, TheChipsStatesEqualTheReplayOfTheRecording) {
         << "the key on the keypad's first bit\n"
         << result.recording;
   } else if (std::string(c.program) == "countdown-console") {
-    EXPECT_NE(result.recording.find("\nstatus 0x3F"), std::string::npos)
-        << "button 4\n"
-        << result.recording;
+    EXPECT_NE(result.recording.find("\nstatus 0x3F"), std::string::npos) << "button 4\n"
+                                                                         << result.recording;
   }
 }
 

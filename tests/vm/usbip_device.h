@@ -15,10 +15,10 @@ namespace sb::vm {
 // One request block as the kernel submits it.
 struct UsbRequest {
   uint32_t sequence = 0;
-  uint8_t endpoint = 0;  // the number, without the direction bit
-  bool in = false;       // device to host
-  uint32_t length = 0;   // the buffer's length
-  uint8_t setup[8] = {}; // endpoint 0
+  uint8_t endpoint = 0;      // the number, without the direction bit
+  bool in = false;           // device to host
+  uint32_t length = 0;       // the buffer's length
+  uint8_t setup[8] = {};     // endpoint 0
   std::vector<uint8_t> out;  // the data of an OUT request
 };
 
