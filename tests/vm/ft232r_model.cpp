@@ -65,6 +65,17 @@ struct InputPin {
 constexpr InputPin input_wiring[] = {{5, 4, false}, {6, 5, false}, {7, 6, false}};
 constexpr InputPin busy_wiring{4, 7, true};
 
+// An R chip's baud rate from its divisor: 3 MHz over a divisor in eighths, the whole part in
+// bits 0 to 13 of the value, the eighths coded in bits 14 and 15 and bit 0 of the index.
+uint32_t baud_of(uint16_t value, uint16_t index) {
+  constexpr uint32_t eighths_of_code[8] = {0, 4, 2, 1, 3, 5, 6, 7};
+  const uint32_t whole = value & 0x3FFF;
+  if (whole == 0 && (value >> 14) == 0) return 3'000'000;
+  if (whole == 1 && (value >> 14) == 0) return 2'000'000;
+  const uint32_t code = (value >> 14) | ((index & 1u) << 2);
+  return static_cast<uint32_t>(3'000'000ull * 8 / (whole * 8 + eighths_of_code[code]));
+}
+
 }  // namespace
 
 Ft232rModel::Ft232rModel(VirtualBoardConfig board, std::function<void(uint8_t)> state)
@@ -163,6 +174,11 @@ Ft232rModel::Answer Ft232rModel::control(const UsbRequest& request) {
     case 0x00:  // reset; 1 purges what waits for the host, 2 what the host sent
       if (value == 0 || value == 1) samples_.clear();
       return {};
+    case 0x03: {
+      const auto index = static_cast<uint16_t>(request.setup[4] | request.setup[5] << 8);
+      states_per_second_ = 16 * baud_of(value, index);
+      return {};
+    }
     case 0x09: latency_ms_ = static_cast<uint8_t>(value & 0xFF); return {};
     case 0x0A: return {0, {latency_ms_}, 0};
     case 0x0B:  // set bit mode: the outputs' mask, then the mode

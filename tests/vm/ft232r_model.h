@@ -33,6 +33,11 @@ class Ft232rModel {
   // Only the first states of an OUT request are clocked out: the chip loses power after them.
   void clock_out(const std::vector<uint8_t>& states, std::size_t count);
 
+  // The bit-bang clock the host set, in states a second: 16 times the baud rate of the divisor
+  // it sent (FTDI's note on the bit-bang modes); 0 before it set one.
+  uint32_t states_per_second() const { return states_per_second_; }
+  const VirtualBoard& board() const { return board_; }
+
   void set_keypad(uint8_t keys) { board_.set_keypad(keys); }
   void set_buttons(uint8_t value) { board_.set_buttons(value); }
   // Powered up again: pins low, UART mode, nothing queued.
@@ -51,6 +56,7 @@ class Ft232rModel {
   uint8_t outputs_ = 0;
   uint8_t pins_ = 0;
   uint8_t latency_ms_ = 16;
+  uint32_t states_per_second_ = 0;
   std::deque<uint8_t> samples_;
 };
 
