@@ -26,6 +26,19 @@ foreach(page IN LISTS sb_commands)
 endforeach()
 install(FILES ${sb_compressed_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The audience page's paths and parameters, a page of its own in section 7.
+sb_compressed(${PROJECT_SOURCE_DIR}/docs/man/scoreboard-web.7 ${PROJECT_BINARY_DIR}/man/scoreboard-web.7.gz)
+list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/man/scoreboard-web.7.gz)
+install(FILES ${PROJECT_BINARY_DIR}/man/scoreboard-web.7.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
+
+# The example configuration of a league's brokers (docs/league.md is among the pages below),
+# and the screenshots the pages show.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/examples/league
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
 # The changelog, whose newest entry must be this version.
 set(sb_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
 file(STRINGS ${sb_changelog} sb_changelog_head LIMIT_COUNT 1)

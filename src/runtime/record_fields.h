@@ -8,6 +8,8 @@
 #include <span>
 #include <type_traits>
 
+#include "runtime/clock_reading.h"
+
 namespace sb {
 
 enum class FieldWidth : uint8_t { u8, i16, u16 };
@@ -20,10 +22,12 @@ struct RecordField {
   int32_t max;
 };
 
-// A record together with its field list.
+// A record together with its field list, and what the board's clock digits mean in the frame the
+// record gives (null: the board has no clock).
 struct RecordView {
   void* record = nullptr;
   std::span<const RecordField> fields;
+  ClockReading (*clock_reading)(const void* record) = nullptr;
 };
 
 // The width of a member of one of the record's types; any other type does not compile.
