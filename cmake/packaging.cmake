@@ -19,9 +19,20 @@ set(sb_commands ${SB_PROGRAMS} scoreboard-sim)
 if(TARGET scoreboard-report)
   list(APPEND sb_commands scoreboard-report)
 endif()
+# Each page is built from its source and the parts it includes (docs/man/parts/), so that what
+# several pages say alike is written once.
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man ${PROJECT_BINARY_DIR}/package)
+file(GLOB sb_man_parts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/parts/*.man)
 foreach(page IN LISTS sb_commands)
-  sb_compressed(${PROJECT_SOURCE_DIR}/docs/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+  set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.1.in)
+  set(built ${PROJECT_BINARY_DIR}/man/${page}.1)
+  add_custom_command(OUTPUT ${built}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${built} -DPAGE=${page}
+            "-DPROGRAMS=${SB_PROGRAMS}" -P ${PROJECT_SOURCE_DIR}/cmake/make_man_page.cmake
+    DEPENDS ${source} ${sb_man_parts} ${PROJECT_SOURCE_DIR}/cmake/make_man_page.cmake
+    COMMENT "Building the manual page ${page}(1)"
+    VERBATIM)
+  sb_compressed(${built} ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
   list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
 endforeach()
 install(FILES ${sb_compressed_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

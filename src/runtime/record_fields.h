@@ -45,13 +45,13 @@ constexpr FieldWidth field_width() {
 }
 
 // The field of Record at the member path (a member, or a member of a member: wall_time.hour),
-// named by the path, its width taken from the member's type.
-#define SB_RECORD_FIELD(Record, path, min, max)                                                    \
-  ::sb::RecordField {                                                                              \
-#path,                                                                                         \
-        ::sb::field_width < std::remove_cvref_t < decltype(static_cast <Record*>(nullptr)->path)>> \
-            (),                                                                                    \
-        static_cast < uint16_t>(offsetof(Record, path)), min, max                                  \
+// named by the constant of the same path in namespace sb::field_name (each kind's
+// <kind>_field_names.h), its width taken from the member's type.
+#define SB_RECORD_FIELD(Record, path, min, max)                                                  \
+  ::sb::RecordField {                                                                            \
+    ::sb::field_name::path,                                                                      \
+        ::sb::field_width<std::remove_cvref_t<decltype(static_cast<Record*>(nullptr)->path)>>(), \
+        static_cast<uint16_t>(offsetof(Record, path)), min, max                                  \
   }
 
 int32_t read_field(const void* record, const RecordField& field);

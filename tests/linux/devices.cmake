@@ -4,7 +4,7 @@
 if(NOT TARGET sb_linux_ports)
   return()
 endif()
-foreach(test IN ITEMS test_ports_ppdev test_ports_io test_ports_spec test_ports_gpio
+foreach(test IN ITEMS test_ports_ppdev test_ports_io test_port_choice test_ports_gpio
                       test_speaker_pcspkr test_speaker_alsa test_speaker_choice)
   sb_add_test(${test} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp LIBS sb_linux_ports sb_linux_speakers sb_linux_options)
 endforeach()

@@ -9,6 +9,7 @@
 
 #include "board/board_layout.h"
 #include "board/face_text.h"
+#include "program_board.h"
 #include "programs/catalogue.h"
 #include "runtime/record_fields.h"
 #include "sim_platform.h"
@@ -64,7 +65,7 @@ TEST(BoardLayoutFrames, EveryGroupReadsItsValueOnEveryMatchProgram) {
        {"countup-console", "countup-horn-console", "countup-11-console", "countdown-console"}) {
     const ProgramInfo* info = find_program(name);
     ASSERT_NE(info, nullptr) << name;
-    SimPlatform platform({info->board.positions, info->board.inputs == BoardInputs::keypad}, false);
+    SimPlatform platform(board_config(*info), false);
     bench::StartedProgram program(*info, platform, [&](uint8_t key) {
       platform.queue_keys(std::span<const uint8_t>(&key, 1));
     });
@@ -100,7 +101,7 @@ TEST(BoardLayoutFrames, TheTimeOfDayLandsOnTheClockGroup) {
     const char* name = c.program;
     const ProgramInfo* info = find_program(name);
     ASSERT_NE(info, nullptr) << name;
-    SimPlatform platform({info->board.positions, info->board.inputs == BoardInputs::keypad}, false);
+    SimPlatform platform(board_config(*info), false);
     bench::StartedProgram program(*info, platform, [&](uint8_t key) {
       platform.queue_keys(std::span<const uint8_t>(&key, 1));
     });

@@ -14,6 +14,7 @@
 #include "host/end_signals.h"
 #include "host/feature_table.h"
 #include "host/host_features.h"
+#include "program_board.h"
 #include "support/host_context.h"
 #include "support/host_notices.h"
 #include "support/host_snapshot.h"
@@ -99,7 +100,7 @@ class LinuxHost {
         bell_target_(std::move(bell_target)),
         hardware_port_(port.get()),
         port_failures_(port ? port->failure_count() : nullptr),
-        board_config_{info.board.positions, info.board.inputs == BoardInputs::keypad},
+        board_config_(board_config(info)),
         platform_(std::move(port), board_config_, std::move(speaker), keys_),
         features_(host_feature_table(), options),
         program_platform_(features_.program_platform(platform_)),

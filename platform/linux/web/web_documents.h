@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "countdown/countdown_field_names.h"
 #include "support/tick_snapshot.h"
 
 namespace sb::web {
@@ -21,7 +22,7 @@ struct TeamNames {
 
 // The match record's fields that the page shows though the board has no position for them: the
 // countdown's attack clock. Each document carries those of them the program's record has.
-inline constexpr std::string_view page_fields[] = {"attack_seconds"};
+inline constexpr std::string_view page_fields[] = {field_name::attack_seconds};
 
 // What stays fixed while a program runs.
 struct ProgramFacts {
