@@ -157,14 +157,5 @@ void FakeFtdiChip::release() {
   }
   released_.notify_all();
 }
-std::vector<uint8_t> FakeFtdiChip::board_displayed() const {
-  const std::lock_guard<std::mutex> guard(mutex_);
-  const auto shown = board_.displayed_bytes();
-  return {shown.begin(), shown.end()};
-}
-uint64_t FakeFtdiChip::board_frames() const {
-  const std::lock_guard<std::mutex> guard(mutex_);
-  return board_.latched_frames();
-}
 
 }  // namespace sb

@@ -35,7 +35,7 @@ class FakeFtdiChip final : public FtdiCalls {
   // --- The test's side ---
   // The data-register byte of every state handed over, per time plugged in.
   std::vector<std::vector<uint8_t>> sessions() const;
-  // States handed over while the chip was open, and the count of write calls.
+  // The count of write calls.
   std::size_t write_calls() const;
   // How many states had been handed over when each read_pins came.
   std::vector<std::size_t> pins_read_after() const;
@@ -51,8 +51,6 @@ class FakeFtdiChip final : public FtdiCalls {
   // Holds every write until release (a USB transfer that does not end).
   void stall();
   void release();
-  std::vector<uint8_t> board_displayed() const;
-  uint64_t board_frames() const;
 
  private:
   uint8_t input_pins() const;  // under the lock
