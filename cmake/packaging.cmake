@@ -125,6 +125,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard.rules
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard-limits.conf
         DESTINATION /etc/security/limits.d RENAME scoreboard.conf
         COMPONENT system EXCLUDE_FROM_ALL)
+# The same group's access to the FTDI adapters and the GPIO chips, a udev rule.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard-udev.rules
+        DESTINATION lib/udev/rules.d RENAME 60-scoreboard.rules
+        COMPONENT system EXCLUDE_FROM_ALL)
 
 # The PC that boots into the match: the unit template and the options it reads.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard@.service

@@ -53,6 +53,15 @@ std::vector<std::string> running_note(const ProgramInfo& info, const HostOptions
           std::string("It ") + info.summary + ": press x to end it."};
 }
 
+BoardWiring board_wiring(BoardInputs inputs) {
+  switch (inputs) {
+    case BoardInputs::keypad: return BoardWiring::keypad;
+    case BoardInputs::push_buttons: return BoardWiring::push_buttons;
+    case BoardInputs::none: break;
+  }
+  return BoardWiring::outputs_only;
+}
+
 PortExitWrites exit_writes_of(const FrameProperties& properties) {
   PortExitWrites writes;
   writes.control = properties.uses_control_port;
@@ -244,7 +253,8 @@ class LinuxHost {
     // ---- Host features stop here, in the reverse order of their start. ----
     features_.stop(context_);
     unless_out_of_memory([this] {
-      if (port_failures_ != nullptr && port_failures_->failures() > 0) {
+      if (port_failures_ != nullptr &&
+          (port_failures_->failures() > 0 || port_failures_->dropped_frames() > 0)) {
         notices_.report_at_exit(describe_port_failures(options_.port.text, *port_failures_));
       }
     });
@@ -317,7 +327,7 @@ int run_linux_host(const char* program_name, int argc, char** argv) {
 
   std::unique_ptr<PortBackend> port;
   if (parsed.options.port.kind != PortChoice::Kind::virtual_board) {
-    OpenedPort opened = open_hardware_port(parsed.options.port);
+    OpenedPort opened = open_hardware_port(parsed.options.port, board_wiring(info->board.inputs));
     if (!opened.ok()) return refuse(std::string(info->name) + ": " + opened.failure());
     port = std::move(opened.value());
   }
