@@ -21,7 +21,6 @@
 
 #include <filesystem>
 #include <iostream>
-#include <thread>
 
 #include "console_cells.h"
 #include "disk_image.h"
@@ -100,7 +99,7 @@ std::string unit_property(GuestEye& eye, const std::string& name) {
 
 struct Timing {
   double guest = 0;  // seconds since the guest's kernel started, when the eye saw the screen
-  double host = 0;   // seconds since QEMU started, when the host saw it
+  double host = 0;   // seconds since QEMU started, when the screen reached the host
 };
 
 // The host's time of a screen: when its file was written, from the moment QEMU started.
