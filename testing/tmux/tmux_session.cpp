@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -140,6 +141,17 @@ std::string Session::pane_title() const {
   std::string title = tmux("display-message -p -t main '#{pane_title}'");
   while (!title.empty() && title.back() == '\n') title.pop_back();
   return title;
+}
+
+void Session::count_bells() {
+  tmux("set-option -g monitor-bell on");
+  tmux("set-option -g bell-action any");
+  tmux("set-hook -g alert-bell " + quoted("run-shell " + quoted("echo >> " + folder_ + "/bells")));
+}
+
+int Session::bells_rung() const {
+  const std::string lines = read_text(folder_ + "/bells");
+  return static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
 }
 
 void Session::kill_pane() { tmux("kill-pane -t main"); }

@@ -40,6 +40,11 @@ class Session {
   std::string pane_tty() const;
   // The pane's title, as the program in it last set it.
   std::string pane_title() const;
+  // The terminal bells the pane has rung so far. Counted from the first call of count_bells on:
+  // tmux's bell alert, each a line in a file of the session's folder. Bells closer together than
+  // tmux's handling of one are counted once, as a terminal sounds them.
+  void count_bells();
+  int bells_rung() const;
   void kill_pane();
   void resize(int columns, int rows);
 

@@ -90,6 +90,7 @@ class LinuxHost {
         bell_target_(std::move(bell_target)),
         hardware_port_(port.get()),
         port_failures_(port ? port->failure_count() : nullptr),
+        sound_(speaker->description()),
         board_config_{info.board.positions, info.board.inputs == BoardInputs::keypad},
         platform_(std::move(port), board_config_, std::move(speaker), keys_),
         features_(host_feature_table(), options),
@@ -125,6 +126,8 @@ class LinuxHost {
       notices_.watch(
           "port", [this] { return describe_port_failures(options_.port.text, *port_failures_); });
     }
+    // The console programs beep: the operator is told where.
+    if (program_.console() != nullptr) notices_.note("sound: " + sound_);
     // ---- Host features start here, before the terminal is taken. ----
     features_.start(context_);
     if (!context_.refusal.empty()) return refuse_start(context_.refusal);
@@ -273,6 +276,7 @@ class LinuxHost {
   // Taken from the port before it moves into the platform; null with the virtual board.
   PortBackend* const hardware_port_;
   const std::shared_ptr<const PortFailureCount> port_failures_;
+  const std::string sound_;  // what the beeps sound on
   VirtualBoardConfig board_config_;
   KeyQueue keys_;
   LinuxPlatform platform_;
