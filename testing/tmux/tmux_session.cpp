@@ -103,7 +103,14 @@ Screen Session::capture() const {
 Screen Session::capture_joined() const {
   Screen screen;
   std::istringstream text(tmux("capture-pane -p -J -t main"));
-  for (std::string line; std::getline(text, line);) screen.push_back(line);
+  for (std::string line; std::getline(text, line);) {
+    const bool goes_on = line.size() > 2 && line.rfind("  ", 0) == 0 && line[2] != ' ';
+    if (goes_on && !screen.empty() && !screen.back().empty()) {
+      screen.back().append(line, 1);  // the break's blank kept, the indent's other left out
+    } else {
+      screen.push_back(line);
+    }
+  }
   return screen;
 }
 

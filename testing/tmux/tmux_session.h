@@ -28,7 +28,9 @@ class Session {
   // Presses keys by tmux's names: "F1", "Space", "x", "Enter".
   void press(const std::vector<std::string>& keys);
   Screen capture() const;
-  // The same with each line that wrapped over rows joined into one row, as it was written.
+  // The same with each line that wrapped over rows joined into one row, as it was written: the
+  // rows the terminal wrapped, and the rows of a line the program broke at blanks itself (a row
+  // that goes on from the one before it starts with two blanks, then a word).
   Screen capture_joined() const;
   // The rows with their colours and attributes as escape sequences (capture-pane -e).
   Screen capture_styled() const;

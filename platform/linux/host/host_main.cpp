@@ -17,6 +17,7 @@
 #include "support/host_context.h"
 #include "support/host_notices.h"
 #include "support/host_snapshot.h"
+#include "support/wrapped_text.h"
 #include "terminal/board_drawing.h"
 #include "terminal/crash_restore.h"
 #include "terminal/curses_terminal.h"
@@ -61,7 +62,7 @@ PortExitWrites exit_writes_of(const FrameProperties& properties) {
 }
 
 int refuse(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
+  write_wrapped(stderr, message);
   return exit_usage;
 }
 
@@ -109,7 +110,7 @@ class LinuxHost {
       // program in order.
       if (terminal_ == nullptr) return refuse_start(std::string("cannot start: ") + failure.what());
       if (!end(EndCause::signal, 0)) wait_for_the_other_end();
-      std::fprintf(stderr, "%s: cannot start: %s\n", info_.name, failure.what());
+      write_wrapped(stderr, std::string(info_.name) + ": cannot start: " + failure.what());
       return exit_usage;
     }
   }
@@ -162,7 +163,7 @@ class LinuxHost {
   int refuse_start(const std::string& reason) {
     features_.stop(context_);
     release_port(nullptr);
-    std::fprintf(stderr, "%s: %s\n", info_.name, reason.c_str());
+    write_wrapped(stderr, std::string(info_.name) + ": " + reason);
     return exit_usage;
   }
 
@@ -257,7 +258,7 @@ class LinuxHost {
     // The screen is gone: what the operator must still read goes on the terminal below it.
     unless_out_of_memory([this] {
       for (const std::string& line : notices_.exit_report()) {
-        std::fprintf(stderr, "%s: %s\n", info_.name, line.c_str());
+        write_wrapped(stderr, std::string(info_.name) + ": " + line);
       }
     });
     return true;
@@ -309,7 +310,7 @@ int run_linux_host(const char* program_name, int argc, char** argv) {
     case HostAction::version: std::printf("%s %s\n", info->name, SB_VERSION); return 0;
     case HostAction::refuse:
       // The reason and where the options are told: two lines that stay on a screen of 25.
-      std::fprintf(stderr, "%s: %s\n", info->name, parsed.failure.c_str());
+      write_wrapped(stderr, std::string(info->name) + ": " + parsed.failure);
       std::fputs(usage_pointer(info->name).c_str(), stderr);
       return exit_usage;
     case HostAction::run: break;

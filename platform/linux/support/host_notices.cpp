@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <new>
 
+#include "support/wrapped_text.h"
+
 namespace sb {
 
 void HostNotices::note(std::string_view line) {
-  std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+  write_wrapped(stdout, std::string(line));
   std::fflush(stdout);
   {
     const std::lock_guard<std::mutex> guard(mutex_);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/wrapped_text.h"
+
 namespace sb {
 
 struct BelowConsoleItems {
@@ -34,10 +36,6 @@ struct BelowConsoleRows {
 };
 
 BelowConsoleRows lay_out_below_console(const BelowConsoleItems& items, int rows, int columns);
-
-// A text broken at blanks into lines of at most `columns` characters (UTF-8 code points); the
-// lines after the first are indented by two blanks. A word longer than a line is broken.
-std::vector<std::string> wrap_text(const std::string& text, int columns);
 
 // The legend's entries joined into lines of at most `columns`, "Keys:" in front.
 std::vector<std::string> legend_lines(const std::vector<std::string>& entries, int columns);
