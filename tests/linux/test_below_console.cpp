@@ -172,6 +172,21 @@ TEST(BelowConsole, WhereTheBoardDoesNotFitItsHintTakesARow) {
             laid.below_board.end());
 }
 
+// The board's mode comes right after the board, before the live notices; without a row it is
+// named for the title as the dialog is.
+TEST(BelowConsole, TheBoardsModeFollowsTheBoardAndIsHiddenWithoutARow) {
+  BelowConsoleItems items = everything();
+  items.mode = "the board shows the time of day, not the match";
+  BelowConsoleRows laid = lay_out_below_console(items, 30, 80);
+  ASSERT_FALSE(laid.below_board.empty());
+  EXPECT_TRUE(laid.board);
+  EXPECT_EQ(laid.below_board.front(), items.mode);
+  EXPECT_EQ(laid.below_board[1], items.live[0].substr(0, laid.below_board[1].size()));
+
+  laid = lay_out_below_console(items, 0, 80);
+  EXPECT_EQ(laid.hidden, (Lines{items.dialog, items.mode, items.live[0]}));
+}
+
 // An item that does not fit is left out whole, and a later one that fits still comes in.
 TEST(BelowConsole, AnItemIsShownWholeOrNotAtAll) {
   BelowConsoleItems items;

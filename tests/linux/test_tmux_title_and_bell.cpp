@@ -106,6 +106,27 @@ TEST(TerminalBell, RingsALongBeepTwiceAndAShortOneOnce) {
   EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
 }
 
+// At 80 x 25 the board's mode goes to the title; it rings no bell of its own, so "i" sounds as
+// its long beep alone and not as a refused start.
+TEST(TerminalBell, TheBoardsModeInTheTitleAddsNoBell) {
+  Session session(80, 25, "tmux-256color");
+  ProgramRun run(session, "countup-console", {"--speaker bell", false, ""});
+  Screen screen;
+  ASSERT_TRUE(session.wait_for(console_drawn, screen)) << testing::PrintToString(screen);
+  session.count_bells();
+  session.press({"a", "i"});
+  std::string title;
+  for (int tries = 0; tries < 50 && title.find("time of day") == std::string::npos; ++tries) {
+    usleep(100 * 1000);
+    title = session.pane_title();
+  }
+  EXPECT_NE(title.find("countup-console: the board shows the time of day"), std::string::npos)
+      << title;
+  EXPECT_EQ(bells_after(session, 2), 2);
+  session.press({"x"});
+  EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
+}
+
 struct SpeakerNote {
   const char* option;
   const char* note;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/board_mode.h"
 #include "host/end_signals.h"
 #include "host/feature_table.h"
 #include "host/host_features.h"
@@ -127,8 +128,13 @@ class LinuxHost {
       notices_.watch(
           "port", [this] { return describe_port_failures(options_.port.text, *port_failures_); });
     }
-    // The console programs beep: the operator is told where.
-    if (program_.console() != nullptr) notices_.note("sound: " + sound_);
+    if (program_.console() != nullptr) {
+      // The console programs beep: the operator is told where.
+      notices_.note("sound: " + sound_);
+      notices_.watch_mode([this, mode = BoardMode(context_.record.fields)] {
+        return mode.line(snapshots_.latest());
+      });
+    }
     // ---- Host features start here, before the terminal is taken. ----
     features_.start(context_);
     if (!context_.refusal.empty()) return refuse_start(context_.refusal);

@@ -36,7 +36,8 @@ BelowConsoleRows lay_out_below_console(const BelowConsoleItems& items, int rows,
   BelowConsoleRows laid;
   int room = std::max(rows, 0);
   // The board first where the terminal's size counts it, then the dialog, the board where it
-  // fits, the live notices, the notes, the legend: each takes its rows from what is left.
+  // fits, the board's mode, the live notices, the notes, the legend: each takes its rows from
+  // what is left.
   const bool board_first = items.board_rows > 0 && items.board_required;
   if (board_first) {
     laid.board = true;
@@ -48,6 +49,9 @@ BelowConsoleRows lay_out_below_console(const BelowConsoleItems& items, int rows,
   if (!board_first && items.board_rows > 0 && items.board_rows <= room) {
     laid.board = true;
     room -= items.board_rows;
+  }
+  if (!items.mode.empty() && !take(laid.below_board, wrap_text(items.mode, columns), room)) {
+    laid.hidden.push_back(items.mode);
   }
   for (const std::string& notice : items.live) {
     if (!take(laid.below_board, wrap_text(notice, columns), room)) laid.hidden.push_back(notice);

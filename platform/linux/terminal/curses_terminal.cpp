@@ -133,6 +133,7 @@ BelowConsoleRows rows_below(const CursesLayout& layout, const NoticeLines& notic
   if (size.columns >= layout.board_columns) items.board_rows = layout.board_rows;
   items.board_required = layout.force_board || !layout.console;
   items.board_hint = board_hint(layout, size);
+  items.mode = notices.mode;
   items.live = notices.live;
   items.notes = notices.notes;
   items.legend_entries = layout.legend;
@@ -392,7 +393,7 @@ void CursesTerminal::draw(bool resized) {
     }
     rows_changed = rows != drawn_rows_;
     if (rows_changed) drawn_rows_ = std::move(rows);
-    if (drawn_rows_.hidden != told_hidden_) tell_hidden(drawn_rows_.hidden, notices.dialog);
+    if (drawn_rows_.hidden != told_hidden_) tell_hidden(drawn_rows_.hidden, notices);
   }
   const std::vector<std::string>& board = drawn_rows_.board ? board_ : no_lines;
   const int board_top =
@@ -471,10 +472,12 @@ bool CursesTerminal::write_changes(bool console, const std::vector<std::string>&
 }
 
 void CursesTerminal::tell_hidden(const std::vector<std::string>& hidden,
-                                 const std::string& dialog) {
-  const auto live_count = [&dialog](const std::vector<std::string>& lines) {
-    return std::count_if(lines.begin(), lines.end(),
-                         [&dialog](const std::string& line) { return line != dialog; });
+                                 const NoticeLines& notices) {
+  // The dialog and the board's mode come with the speaker's own beeps: only live notices ring.
+  const auto live_count = [&notices](const std::vector<std::string>& lines) {
+    return std::count_if(lines.begin(), lines.end(), [&notices](const std::string& line) {
+      return line != notices.dialog && line != notices.mode;
+    });
   };
   // The bell once for each more live notice without a row, not on every change of its text.
   const bool more_hidden = live_count(hidden) > live_count(told_hidden_);

@@ -100,9 +100,9 @@ class CursesTerminal final : public Terminal {
   // curses must draw it.
   bool write_changes(bool console, const std::vector<std::string>& board, int board_top,
                      TerminalSize size);
-  // Tells the operator of the dialog and the live notices that found no row: in the terminal's
-  // title where it has one, and with the bell for a live notice newly hidden.
-  void tell_hidden(const std::vector<std::string>& hidden, const std::string& dialog);
+  // Tells the operator of the dialog, the board's mode and the live notices that found no row: in
+  // the terminal's title where it has one, and with the bell for a live notice newly hidden.
+  void tell_hidden(const std::vector<std::string>& hidden, const NoticeLines& notices);
   void write_title(const std::string& text);
   // Sounds the next bell due when its time has come; the time until the one after, -1: none.
   int sound_bells();

@@ -1,0 +1,20 @@
+#include "host/board_mode.h"
+
+#include <string_view>
+
+namespace sb {
+
+BoardMode::BoardMode(std::span<const RecordField> fields) {
+  for (std::size_t index = 0; index < fields.size(); ++index) {
+    if (std::string_view(fields[index].name) == "clock_mode") clock_mode_ = index;
+  }
+}
+
+std::string BoardMode::line(const TickSnapshot& snapshot) const {
+  if (!clock_mode_ || *clock_mode_ >= snapshot.field_count) return {};
+  if (snapshot.fields[*clock_mode_] == 0) return {};
+  return "the board shows the time of day, not the match: i (with the clock stopped) switches "
+         "back";
+}
+
+}  // namespace sb
