@@ -58,6 +58,22 @@ TEST(RecordRestore, NoticeSitsInsideTheFrameAndLeavesWhiteOnBlack) {
   EXPECT_EQ(platform.screen.attribute(), 0x0F);
 }
 
+// The notice goes once the clock runs: the row is left as the console's mask had it, white
+// blanks on black inside the frame.
+TEST(RecordRestore, TheNoticeErasedLeavesTheRowAsTheConsoleHadIt) {
+  ScreenPlatform platform;
+  platform.set_background_colour(0);
+  platform.set_text_colour(15);
+  platform.move_cursor(1, 19);
+  platform.write_text(("\xBA" + std::string(78, ' ') + "\xBA").c_str());
+  const ScreenCells mask = platform.screen.cells();
+  show_resumed_notice(platform);
+  ASSERT_NE(platform.screen.cells(), mask);
+  erase_resumed_notice(platform);
+  EXPECT_EQ(platform.screen.cells(), mask);
+  EXPECT_EQ(platform.screen.attribute(), 0x0F);
+}
+
 // A program with the fake record, run through the real program frame: the console is drawn,
 // the start values stored, then the host hook runs; "x" ends it at once.
 class FakeProgram final : public ConsoleProgram {
@@ -116,6 +132,34 @@ TEST(ResumeSession, StartsTheProgramFromTheFileOnlyWhenItHoldsAnOpenMatch) {
     ASSERT_TRUE(session.finish(true).has_value()) << c.what;
     EXPECT_EQ(saved_match(dir / "m"), match_of(read_record(program.view()), true)) << c.what;
   }
+}
+
+// The resumed match's notice stays while the clock is stopped and goes at the first tick that
+// finds the clock running; after that the session writes nothing more on the screen.
+TEST(ResumeSession, TheResumedNoticeGoesOnceTheClockRuns) {
+  ScratchDirectory dir;
+  std::ofstream(dir / "m") << encode_match_file(match_of({12, 3, 40, 1, 1, 5}, false));
+  ScreenPlatform platform;
+  SnapshotChannel channel;
+  FakeProgram program;
+  ResumeSession session(dir / "m", fake_program, program.view(), platform, channel, now);
+  session.after_start_values();  // as the program's start-up runs it, before the first tick
+  const auto notice_shown = [&] {
+    return row_text(platform.screen.cells(), 19).find("Resumed") != std::string::npos;
+  };
+  ASSERT_TRUE(notice_shown());
+  session.after_tick();
+  EXPECT_TRUE(notice_shown()) << "the clock still stopped";
+  program.record.running = 1;
+  session.after_tick();
+  EXPECT_FALSE(notice_shown()) << "the clock runs";
+  program.record.running = 0;
+  platform.move_cursor(23, 19);
+  platform.write_text("kept");
+  session.after_tick();
+  EXPECT_THAT(row_text(platform.screen.cells(), 19), HasSubstr("kept"))
+      << "nothing is erased a second time";
+  session.finish(false);
 }
 
 // A signal can end the program on another thread while the main thread is still starting it.

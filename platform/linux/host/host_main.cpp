@@ -223,6 +223,7 @@ class LinuxHost {
   // Inside the tick, under the tick lock. The terminal is woken only when it has something to
   // draw.
   void after_tick() {
+    for (TickStep* step : context_.tick_steps) step->after_tick();
     snapshots_.publish(make_snapshot(platform_.board(), context_.record));
     const bool board_changed = drawing_.update(platform_.board().displayed_bytes());
     if ((board_changed || platform_.tick_changed_screen()) && drawn_by_ != nullptr) {

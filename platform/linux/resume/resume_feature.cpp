@@ -28,6 +28,7 @@ class ResumeFeature final : public HostFeature {
     }
     for (const std::string& note : session->notes()) context.notices.note(name + ": " + note);
     context.start_hooks.push_back(session.get());
+    context.tick_steps.push_back(session.get());
     ResumeSession* watched = session.get();
     context.notices.watch("resume", [watched] { return watched->save_problem(); });
     session_ = std::move(session);

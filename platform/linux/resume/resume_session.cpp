@@ -46,9 +46,16 @@ void ResumeSession::after_start_values() {
   if (decision_.resume_values.has_value()) {
     restore_record(record_, *decision_.resume_values, platform_.read_wall_clock());
     show_resumed_notice(platform_);
+    notice_on_screen_ = true;
   }
   saver_ = std::make_unique<MatchSaver>(channel_, program_, record_.fields, read_record(record_),
                                         saver_target_for(file_));
+}
+
+void ResumeSession::after_tick() noexcept {
+  if (!notice_on_screen_ || !clock_runs(record_)) return;
+  erase_resumed_notice(platform_);
+  notice_on_screen_ = false;
 }
 
 std::string ResumeSession::save_problem() const {

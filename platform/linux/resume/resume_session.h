@@ -19,10 +19,11 @@
 #include "runtime/program_frame.h"
 #include "runtime/record_fields.h"
 #include "support/tick_snapshot.h"
+#include "support/tick_step.h"
 
 namespace sb {
 
-class ResumeSession final : public StartHook {
+class ResumeSession final : public StartHook, public TickStep {
  public:
   // Locks FILE for this program, then reads and checks it; a refused file is set aside at once.
   ResumeSession(std::filesystem::path file, std::string program, RecordView record,
@@ -38,6 +39,10 @@ class ResumeSession final : public StartHook {
   // The program's start hook: the saved record is put back (clock stopped, notice on the
   // console) and the saver starts, before the tick is installed.
   void after_start_values() override;
+
+  // Inside every tick: the resumed match's notice taken off the console once the clock runs, and
+  // never written again.
+  void after_tick() noexcept override;
 
   // While the program runs, from any thread but the tick: why the match is not being saved and
   // since when, for the notice line; empty while saves work.
@@ -60,6 +65,8 @@ class ResumeSession final : public StartHook {
   StartDecision decision_;
   mutable std::mutex mutex_;  // between the hook on the main thread and the other threads
   bool finished_ = false;
+  // The tick's own once the hook has run (the hook runs before the tick is installed).
+  bool notice_on_screen_ = false;
   std::unique_ptr<MatchSaver> saver_;
 };
 
