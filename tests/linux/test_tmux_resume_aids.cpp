@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "program_runs.h"
 #include "resume/file_ops.h"
@@ -114,6 +115,86 @@ TEST(ResumedNotice, StaysWhileTheClockIsStoppedAndGoesOnceItRuns) {
   screen = session.capture();
   EXPECT_EQ(columns(screen, 19, 1, 80), blank_frame_row) << "stopped again: it stays gone";
   EXPECT_EQ(run.end(), 0);
+}
+
+std::vector<std::string> set_aside_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".ended-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+// A stray "x": the report after it says how to go on with the match; the next start keeps it
+// aside and offers it back while nothing has happened in the new match (in the title at 80 x 25,
+// below the console where there are rows); "x" at once puts it back, and --reopen resumes it
+// with its clock stopped.
+TEST(ReopenMatch, AMatchEndedWithXIsOfferedBackAndReopenedWithItsClockStopped) {
+  Session session(80, 25, "tmux-256color");
+  const std::string file = session.folder() + "/court1.match";
+  const std::string reopen = "--resume " + file + " --reopen";
+  {
+    MatchRun stray(session, "--resume " + file);
+    session.press({"F1", "F1", "F2"});
+    ASSERT_TRUE(file_holds_points(file, 4));
+    EXPECT_EQ(stray.end(), 0);
+    const Screen after = session.capture_joined();
+    EXPECT_TRUE(contains(after, reopen + " goes on with it instead"))
+        << testing::PrintToString(after);
+  }
+  {
+    MatchRun next(session, "--resume " + file);
+    std::string title;
+    for (int tries = 0; tries < 50 && title.find(reopen) == std::string::npos; ++tries) {
+      std::this_thread::sleep_for(100ms);
+      title = session.pane_title();
+    }
+    EXPECT_NE(title.find("the last match was ended with \"x\""), std::string::npos) << title;
+    EXPECT_NE(title.find(reopen), std::string::npos) << title;
+    EXPECT_EQ(next.end(), 0);
+    const Screen after = session.capture_joined();
+    EXPECT_TRUE(contains(after, "is back in " + file)) << testing::PrintToString(after);
+    EXPECT_TRUE(set_aside_in(session.folder()).empty()) << "put back, not left aside";
+  }
+  {
+    MatchRun reopened(session, reopen);
+    Screen screen;
+    EXPECT_TRUE(session.wait_for(
+        [](const Screen& s) { return columns(s, 12, 19, 3) == "  4" && contains(s, notice); },
+        screen))
+        << testing::PrintToString(screen);
+    EXPECT_EQ(columns(screen, 5, 58, 3), "\u2588\u2588\u2588") << "the clock stopped";
+    session.press({"F1"});
+    ASSERT_TRUE(file_holds_points(file, 5));
+    EXPECT_FALSE(saved_match(file)->ended) << "going on: no longer ended";
+    EXPECT_EQ(reopened.end(), 0);
+  }
+}
+
+// The offer below the console, where there are rows; gone once something happens in the new
+// match, and then the ended match stays aside.
+TEST(ReopenMatch, TheOfferGoesOnceTheNewMatchChanges) {
+  Session session(80, 50, "tmux-256color");
+  const std::string file = session.folder() + "/court1.match";
+  {
+    MatchRun stray(session, "--resume " + file);
+    session.press({"F1"});
+    ASSERT_TRUE(file_holds_points(file, 1));
+    EXPECT_EQ(stray.end(), 0);
+  }
+  MatchRun next(session, "--resume " + file);
+  Screen screen;
+  EXPECT_TRUE(session.wait_for(
+      [](const Screen& s) { return contains(s, "the last match was ended with \"x\""); }, screen))
+      << testing::PrintToString(screen);
+  session.press({"F5"});
+  EXPECT_TRUE(session.wait_for(
+      [](const Screen& s) { return !contains(s, "the last match was ended with \"x\""); }, screen))
+      << testing::PrintToString(screen);
+  EXPECT_EQ(next.end(), 0);
+  EXPECT_EQ(set_aside_in(session.folder()).size(), 1u);
+  EXPECT_EQ(field(*saved_match(file), "guest_score"), 1);
 }
 
 }  // namespace
