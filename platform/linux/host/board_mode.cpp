@@ -13,8 +13,7 @@ BoardMode::BoardMode(std::span<const RecordField> fields) {
 std::string BoardMode::line(const TickSnapshot& snapshot) const {
   if (!clock_mode_ || *clock_mode_ >= snapshot.field_count) return {};
   if (snapshot.fields[*clock_mode_] == 0) return {};
-  return "the board shows the time of day, not the match: i (with the clock stopped) switches "
-         "back";
+  return "the board shows the time of day: i switches back (with the clock stopped)";
 }
 
 }  // namespace sb

@@ -57,16 +57,17 @@ BelowConsoleRows lay_out_below_console(const BelowConsoleItems& items, int rows,
     if (!take(laid.below_board, wrap_text(notice, columns), room)) laid.hidden.push_back(notice);
   }
   // What is only informative comes in while rows are left: the hint where the board is missing,
-  // the notes, the legend.
+  // then the legend, whose rows are kept before the notes fill what is left above it.
   std::vector<std::string> informative;
   if (!laid.board && !items.board_hint.empty()) {
     take(informative, wrap_text(items.board_hint, columns), room);
   }
+  std::vector<std::string> legend;
+  if (!items.legend_entries.empty())
+    take(legend, legend_lines(items.legend_entries, columns), room);
   for (const std::string& note : items.notes) take(informative, wrap_text(note, columns), room);
-  if (!items.legend_entries.empty()) {
-    take(informative, legend_lines(items.legend_entries, columns), room);
-  }
   laid.below_board.insert(laid.below_board.end(), informative.begin(), informative.end());
+  laid.below_board.insert(laid.below_board.end(), legend.begin(), legend.end());
   return laid;
 }
 

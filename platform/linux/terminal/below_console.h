@@ -6,10 +6,11 @@
 // From the top: the line of an entry dialog that waits, the board's drawing, the line of the
 // board's mode (while it shows the time of day), the live notices, then what only informs: the
 // line that says what size would show the board where it does not fit, the notes, the key
-// legend. Rows go first to the dialog, then the board, the board's mode, the live notices, and
-// the rest as they fit; a board that the terminal's size counts (--show-board) always has its
-// rows. A dialog, the board's mode or a live notice left without a row is named in `hidden`, for
-// the terminal to tell the operator another way.
+// legend. Rows go first to the dialog, then the board, the board's mode, the live notices, the
+// hint, the legend, and the notes fill what is left above the legend; a board that the
+// terminal's size counts (--show-board) always has its rows. A dialog, the board's mode or a live
+// notice left without a row is named in `hidden`, for the terminal to tell the operator another
+// way.
 
 #include <string>
 #include <vector>
