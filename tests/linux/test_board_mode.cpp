@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/match_field_names.h"
 #include "countdown/countdown_state.h"
 #include "host/board_mode.h"
 
@@ -19,7 +20,7 @@ TEST(BoardMode, SaysTheTimeOfDayWhileTheBoardShowsItAndNothingOtherwise) {
   const std::span<const RecordField> fields = countdown_record_fields();
   std::size_t clock_mode = fields.size();
   for (std::size_t index = 0; index < fields.size(); ++index) {
-    if (std::string_view(fields[index].name) == "clock_mode") clock_mode = index;
+    if (std::string_view(fields[index].name) == field_name::clock_mode) clock_mode = index;
   }
   ASSERT_LT(clock_mode, fields.size());
   const BoardMode mode(fields);

@@ -3,11 +3,13 @@
 #include <mosquitto.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -24,6 +26,15 @@ constexpr const char* system_ca_folder = "/etc/ssl/certs";
 constexpr int connecting_poll_ms = 20;
 // Connected and idle: often enough for the keep-alive pings.
 constexpr int idle_poll_ms = 500;
+
+// "2027-01-15T08:00:00Z", as JavaScript's Date reads it.
+std::string utc_time_text(std::time_t when) {
+  std::tm parts{};
+  gmtime_r(&when, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
 
 void init_library_once() {
   static std::once_flag once;
@@ -114,8 +125,9 @@ std::string MqttLink::status_document(bool online, bool ended) const {
   text += ",\"program\":";
   append_json_string(text, settings_.program);
   if (ended) text += ",\"ended\":true";
-  text += ",\"events_dropped\":" + std::to_string(report_.dropped) + "}";
-  return text;
+  text += ",\"events_dropped\":" + std::to_string(report_.dropped);
+  if (ended) text += ",\"ended_at\":\"" + utc_time_text(std::time(nullptr)) + "\"";
+  return text + "}";
 }
 
 std::string MqttLink::reason_of(int rc, int saved_errno) const {

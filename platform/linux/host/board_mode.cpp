@@ -2,11 +2,13 @@
 
 #include <string_view>
 
+#include "console/match_field_names.h"
+
 namespace sb {
 
 BoardMode::BoardMode(std::span<const RecordField> fields) {
   for (std::size_t index = 0; index < fields.size(); ++index) {
-    if (std::string_view(fields[index].name) == "clock_mode") clock_mode_ = index;
+    if (std::string_view(fields[index].name) == field_name::clock_mode) clock_mode_ = index;
   }
 }
 
