@@ -62,12 +62,13 @@ void PrintTo(const RowsCase& c, std::ostream* out) { *out << name_of(c); }
 
 std::vector<RowsCase> every_case() {
   std::vector<RowsCase> cases;
-  for (const char* program :
-       {"countdown-console", "countup-console", "countup-horn-console", "countup-11-console"}) {
+  // Every program of the catalogue with a console: the ones with keys to bind.
+  for (const ProgramInfo& info : program_catalogue()) {
+    if (info.keys.shared_plain.empty()) continue;
     for (unsigned options = 0; options < (1u << option_count); ++options) {
-      cases.push_back({program, options, aids_rows});
+      cases.push_back({info.name, options, aids_rows});
     }
-    cases.push_back({program, (1u << option_count) - 1, everything_rows});
+    cases.push_back({info.name, (1u << option_count) - 1, everything_rows});
   }
   return cases;
 }

@@ -33,7 +33,7 @@ const HostFeatureRow resume_row = {
     "SB_RESUME",
     spellings,
     "  --resume FILE             keep the match in FILE, resume it at the next start\n"
-    "  --reopen                  with --resume: go on with the match ended with \"x\" in FILE\n",
+    "  --reopen                  with --resume: go on with a match ended with \"x\"\n",
     empty_record<ResumeOptions>,
 #if SB_HAS_RESUME
     make_resume_feature,
