@@ -2,19 +2,24 @@
 // the events read off two snapshots, the event line and the match log.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "countdown/countdown_state.h"
 #include "countup/countup_edition.h"
 #include "feed/credentials.h"
+#include "feed/feed_address.h"
 #include "log/event_detector.h"
 #include "log/event_line.h"
-#include "feed/feed_address.h"
 #include "log/match_log.h"
 #include "snapshot_builder.h"
 
@@ -306,6 +311,47 @@ TEST(MatchLog, AppendsEveryEventAsALineAndClosesALineCutShort) {
   EXPECT_FALSE(
       MatchLog::open((folder / "no" / "such.log").string(), [](const std::string&) {}, error));
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+  std::filesystem::remove_all(folder);
+}
+
+// A write that fails (the file at the size limit of the process) is told with the number of
+// events waiting, in words that agree with it.
+TEST(MatchLog, AFailingWriteTellsHowManyEventsWait) {
+  char name[] = "/tmp/sb-match-log-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(name);
+  const std::string file = (folder / "court.log").string();
+  std::ofstream(file) << "{\"seq\":0}\n";
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit at_size = before;
+  at_size.rlim_cur = std::filesystem::file_size(file);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &at_size), 0);
+
+  std::string error;
+  std::mutex mutex;
+  std::condition_variable told;
+  std::string problem;
+  auto log = MatchLog::open(
+      file,
+      [&](const std::string& text) {
+        const std::lock_guard<std::mutex> guard(mutex);
+        if (!text.empty()) problem = text;
+        told.notify_all();
+      },
+      error);
+  ASSERT_TRUE(log) << error;
+  log->accept({1, "{\"seq\":1}"});
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(told.wait_for(lock, std::chrono::seconds(5), [&] { return !problem.empty(); }));
+    EXPECT_NE(problem.find("File too large; 1 event waits, tried again every second"),
+              std::string::npos)
+        << problem;
+  }
+  EXPECT_EQ(log->finish(std::chrono::milliseconds(10)).unwritten, 1u);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
   std::filesystem::remove_all(folder);
 }
 

@@ -71,6 +71,10 @@ TEST(MatchReport, ScoreByPeriodRunsAndFouls) {
   const MatchReport second = make_report(reading.matches[1]);
   EXPECT_EQ(second.missing, 1u);  // sequence number 2 is not in the log
   EXPECT_EQ(second.end_how, "");
+  // A team's longest run of one point is one point, in the same columns as more.
+  const std::string second_text = report_text(second, 5);
+  EXPECT_NE(second_text.find("Home    1 point    period 1"), std::string::npos) << second_text;
+  EXPECT_EQ(second_text.find("1 points"), std::string::npos) << second_text;
 
   const std::string text = report_text(report, 5);
   EXPECT_NE(text.find("Final score: Home 2-5 Guest"), std::string::npos) << text;

@@ -86,6 +86,38 @@ TEST(StartDecision, KeepsAMatchEndedWithXBesideItUnderItsTime) {
   EXPECT_THAT(decision.notes[0], HasSubstr("starting a new match"));
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{kept});
   EXPECT_EQ(file_contents(dir / kept), text);
+  EXPECT_EQ(decision.kept_ended, dir / kept) << "for the offer to take it back";
+}
+
+// --reopen: the match ended with "x" is resumed as a match not ended is (its clock is stopped by
+// the restore), and stays where it is.
+TEST(StartDecision, ReopensAMatchEndedWithX) {
+  ScratchDirectory dir;
+  write(dir / "match", encode_match_file(whole_match(true)));
+  const StartDecision decision = decide_start(dir / "match", fake_program, fake_fields, now, true);
+  ASSERT_TRUE(decision.resume_values.has_value());
+  EXPECT_EQ(*decision.resume_values, (std::vector<int32_t>{5, 7, 30, 1, 1, 12}));
+  EXPECT_THAT(decision.notes, ::testing::ElementsAre(HasSubstr("reopening the match")));
+  EXPECT_THAT(decision.notes[0], HasSubstr("ended with \"x\""));
+  EXPECT_THAT(decision.notes[0], HasSubstr("with the clock stopped"));
+  EXPECT_TRUE(decision.kept_ended.empty());
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"match"});
+}
+
+// --reopen with nothing ended to reopen: the file is taken as --resume alone takes it, and the
+// operator is told.
+TEST(StartDecision, ReopenWithoutAnEndedMatchSaysSo) {
+  ScratchDirectory dir;
+  write(dir / "match", encode_match_file(whole_match()));
+  StartDecision decision = decide_start(dir / "match", fake_program, fake_fields, now, true);
+  EXPECT_TRUE(decision.resume_values.has_value());
+  EXPECT_THAT(decision.notes, ::testing::ElementsAre(HasSubstr("resuming"),
+                                                     HasSubstr("no match ended with \"x\"")));
+  std::filesystem::remove(dir / "match");
+  decision = decide_start(dir / "match", fake_program, fake_fields, now, true);
+  EXPECT_FALSE(decision.resume_values.has_value());
+  EXPECT_THAT(decision.notes, ::testing::ElementsAre(HasSubstr("starting a new match"),
+                                                     HasSubstr("no match ended with \"x\"")));
 }
 
 struct UnusableCase {

@@ -98,8 +98,9 @@ std::string report_text(const MatchReport& report, int64_t min_run) {
   if (runs.empty()) out += "  none\n";
   for (const Run* run : runs) {
     out += "  " + padded(team_name(run->team), 6) + right(std::to_string(run->points), 3) +
-           " points   period " + period_name(run->from_period) + " " + run->from_clock +
-           " to period " + period_name(run->to_period) + " " + run->to_clock + "   " +
+           (run->points == 1 ? " point    period " : " points   period ") +
+           period_name(run->from_period) + " " + run->from_clock + " to period " +
+           period_name(run->to_period) + " " + run->to_clock + "   " +
            score_text(run->home_before, run->guest_before) + " to " +
            score_text(run->home_after, run->guest_after) + "\n";
   }

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "support/counted.h"
 #include "support/json_text.h"
 
 namespace sb::feed {
@@ -217,7 +218,7 @@ void MqttLink::lose(const std::string& reason) {
     state_sent_ = false;  // sent again, as it stands then, on the next connection
   }
   problem_("feed down: " + address_text_ + ": " + reason + "; trying again in " +
-           seconds_text(delay) + " s; " + std::to_string(waiting) + " events wait");
+           seconds_text(delay) + " s; " + counted(waiting, "event waits", "events wait"));
 }
 
 void MqttLink::on_connect(mosquitto*, void* self, int rc) {

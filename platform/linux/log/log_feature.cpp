@@ -27,7 +27,7 @@ class LogFeature final : public HostFeature {
     std::unique_ptr<MatchLog> log = MatchLog::open(
         file_, [&notices](const std::string& problem) { notices.set("log", problem); }, error);
     if (!log) {
-      context.notices.note(error);
+      context.notices.failed("log", error);
       return;
     }
     context.notices.note("match log: appending to " + file_);

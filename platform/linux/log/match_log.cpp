@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "support/counted.h"
+
 namespace sb {
 namespace {
 
@@ -129,8 +131,8 @@ void MatchLog::run(const std::stop_token& stop) {
     report_.last_error = error;
     failing_ = true;
     const std::string text = "match log: writing " + file_ + " failed: " + error + "; " +
-                             std::to_string(waiting_.size()) +
-                             " events wait, tried again every second";
+                             counted(waiting_.size(), "event waits", "events wait") +
+                             ", tried again every second";
     lock.unlock();
     problem_(text);
     lock.lock();

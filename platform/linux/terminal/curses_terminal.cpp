@@ -133,6 +133,7 @@ BelowConsoleRows rows_below(const CursesLayout& layout, const NoticeLines& notic
   if (size.columns >= layout.board_columns) items.board_rows = layout.board_rows;
   items.board_required = layout.force_board || !layout.console;
   items.board_hint = board_hint(layout, size);
+  items.mode = notices.mode;
   items.live = notices.live;
   items.notes = notices.notes;
   items.legend_entries = layout.legend;
@@ -176,7 +177,7 @@ CursesTerminal::~CursesTerminal() {
 void CursesTerminal::wake() { add_one(wake_fd_); }
 
 void CursesTerminal::ring_bell() {
-  bell_ = true;
+  bells_rung_.fetch_add(1, std::memory_order_relaxed);
   wake();
 }
 
@@ -230,10 +231,13 @@ void CursesTerminal::run() {
     }
     state_changed_.notify_all();
     if (!opened) return;
+    // The title names the program from the start, not the program that ran before.
+    write_title(hidden_title(layout_.title, {}));
     draw(false);
     epoll_event ready[2];
+    int wait_ms = sound_bells();
     while (!stopping_) {
-      const int count = epoll_wait(watch_fd_, ready, 2, -1);
+      const int count = epoll_wait(watch_fd_, ready, 2, wait_ms);
       if (count < 0) {
         if (errno == EINTR) continue;
         lost = true;
@@ -258,7 +262,7 @@ void CursesTerminal::run() {
         // A pass without memory is left out and the match goes on; the next one draws anew.
         drawn_once_ = false;
       }
-      if (bell_.exchange(false)) beep();
+      wait_ms = sound_bells();
       follow_the_tick();
     }
   } catch (...) {
@@ -389,7 +393,7 @@ void CursesTerminal::draw(bool resized) {
     }
     rows_changed = rows != drawn_rows_;
     if (rows_changed) drawn_rows_ = std::move(rows);
-    if (drawn_rows_.hidden != told_hidden_) tell_hidden(drawn_rows_.hidden, notices.dialog);
+    if (drawn_rows_.hidden != told_hidden_) tell_hidden(drawn_rows_.hidden, notices);
   }
   const std::vector<std::string>& board = drawn_rows_.board ? board_ : no_lines;
   const int board_top =
@@ -430,6 +434,20 @@ void CursesTerminal::draw(bool resized) {
   drawn_once_ = true;
 }
 
+int CursesTerminal::sound_bells() {
+  bells_due_ += bells_rung_.exchange(0, std::memory_order_relaxed);
+  if (bells_due_ == 0) return -1;
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= next_bell_) {
+    beep();
+    --bells_due_;
+    next_bell_ = now + bell_gap;
+    if (bells_due_ == 0) return -1;
+  }
+  const auto until = std::chrono::ceil<std::chrono::milliseconds>(next_bell_ - now);
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(until.count(), 0));
+}
+
 void CursesTerminal::follow_the_tick() {
   if (!sources_.tick_processor) return;
   const int processor = sources_.tick_processor();
@@ -454,15 +472,17 @@ bool CursesTerminal::write_changes(bool console, const std::vector<std::string>&
 }
 
 void CursesTerminal::tell_hidden(const std::vector<std::string>& hidden,
-                                 const std::string& dialog) {
-  const auto live_count = [&dialog](const std::vector<std::string>& lines) {
-    return std::count_if(lines.begin(), lines.end(),
-                         [&dialog](const std::string& line) { return line != dialog; });
+                                 const NoticeLines& notices) {
+  // The dialog and the board's mode come with the speaker's own beeps: only live notices ring.
+  const auto live_count = [&notices](const std::vector<std::string>& lines) {
+    return std::count_if(lines.begin(), lines.end(), [&notices](const std::string& line) {
+      return line != notices.dialog && line != notices.mode;
+    });
   };
   // The bell once for each more live notice without a row, not on every change of its text.
   const bool more_hidden = live_count(hidden) > live_count(told_hidden_);
   if (!hidden.empty() || title_written_) write_title(hidden_title(layout_.title, hidden));
-  if (more_hidden) beep();
+  if (more_hidden) ++bells_due_;
   told_hidden_ = hidden;
 }
 
