@@ -1,6 +1,7 @@
 #pragma once
 // The match log, --log FILE: every event appended as one line of JSON, each line on the disk
-// (written and synced) before the next is written, on a thread of its own so that a slow disk
+// (written and synced) before the next is written; a line that a full disk or a crash cut is
+// closed with a line end before the next is written, on a thread of its own so that a slow disk
 // delays the log and never the feed or the tick. The events wait in memory while the disk is
 // slow or failing (a match makes a few a minute); a failed write is tried again every second
 // and told as a live notice until it succeeds.
@@ -30,7 +31,8 @@ class MatchLog final : public EventSink {
   // succeeds again.
   using ProblemSink = std::function<void(const std::string& problem)>;
 
-  // Opens FILE for appending (creating it); on failure returns null with the reason in error.
+  // Opens FILE for appending (creating it); only a regular file, never through a symbolic link;
+  // on failure returns null with the reason in error.
   static std::unique_ptr<MatchLog> open(const std::string& file, ProblemSink problem,
                                         std::string& error);
   ~MatchLog() override;
@@ -40,13 +42,14 @@ class MatchLog final : public EventSink {
   LogReport finish(std::chrono::milliseconds patience);
 
  private:
-  MatchLog(int fd, std::string file, ProblemSink problem);
+  MatchLog(int fd, std::string file, ProblemSink problem, bool line_open);
   void run(const std::stop_token& stop);
   std::string append(const std::string& line);
 
   const int fd_;
   const std::string file_;
   const ProblemSink problem_;
+  bool line_open_;  // the file ends inside a line; the log thread's own once it runs
   std::mutex mutex_;
   std::condition_variable_any wake_;
   std::deque<std::string> waiting_;

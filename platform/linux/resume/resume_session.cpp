@@ -27,8 +27,11 @@ ResumeSession::ResumeSession(std::filesystem::path file, std::string program, Re
       program_(std::move(program)),
       record_(record),
       platform_(platform),
-      channel_(channel),
-      lock_(lock_beside(file_)) {
+      channel_(channel) {
+  // Nothing is made beside a file that is refused: it is looked at before its lock is taken.
+  decision_.refusal = refusal_before_lock(file_);
+  if (!decision_.refusal.empty()) return;
+  lock_ = lock_beside(file_);
   if (!lock_.refusal.empty()) {
     decision_.refusal = lock_.refusal;
     return;
