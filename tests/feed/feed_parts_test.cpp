@@ -123,7 +123,45 @@ TEST_F(CredentialsFile, RefusesAFileOthersCanReachAndNeverShowsItsContents) {
   EXPECT_FALSE(read_credentials(folder_ / "missing", error));
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
   EXPECT_FALSE(read_credentials(folder_, error));
-  EXPECT_NE(error.find("not a plain file"), std::string::npos) << error;
+  EXPECT_NE(error.find("is a directory, not a regular file"), std::string::npos) << error;
+}
+
+struct CredentialsCase {
+  const char* what;
+  std::string text;
+  const char* says;
+};
+
+// What would be used silently otherwise: a user name cut at a NUL byte, the first of two
+// passwords. Refused with the line, never with the secret.
+TEST_F(CredentialsFile, RefusesANulByteAndARepeatedLineWithTheReason) {
+  const CredentialsCase cases[] = {
+      {"a NUL in the user name", std::string("username court1\0admin\npassword hunter2\n", 39),
+       "line 1 holds a NUL byte"},
+      {"a NUL in the password", std::string("username court1\npassword hunt\0er2\n", 35),
+       "line 2 holds a NUL byte"},
+      {"a second password", "username court1\npassword hunter2\npassword other\n",
+       "line 3 gives \"password\" again (line 2 gave it)"},
+      {"a second user name", "username court1\nusername court2\n",
+       "line 2 gives \"username\" again (line 1 gave it)"},
+  };
+  for (const CredentialsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(read_credentials(write(c.text, 0600), error));
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
+    EXPECT_EQ(error.find("admin"), std::string::npos) << error;
+  }
+}
+
+// A FIFO at the name is refused at once: reading it would wait for a writer for ever.
+TEST_F(CredentialsFile, RefusesAFifoWithoutWaiting) {
+  const std::string fifo = (folder_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(read_credentials(fifo, error));
+  EXPECT_NE(error.find("is a FIFO, not a regular file"), std::string::npos) << error;
 }
 
 // The events between two snapshots, as "kind:value,value" texts.

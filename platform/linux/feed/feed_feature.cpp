@@ -1,10 +1,5 @@
 #include "feed/feed_feature.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "feed/credentials.h"
 #include "feed/feed_session.h"
 
@@ -13,17 +8,17 @@ namespace {
 
 constexpr std::chrono::milliseconds end_patience{1500};
 
-// The broker link, or null when its credentials or CA file are refused (said on the terminal
-// and kept as the live notice: the feed stays down for the whole run).
+// The broker link, or null when its credentials or CA file are refused (kept as the live
+// notice: the feed stays down for the whole run).
 std::unique_ptr<feed::MqttLink> start_link(HostContext& context) {
   const HostOptions& options = context.options;
   HostNotices& notices = context.notices;
   feed::LinkSettings settings;
   settings.address = *options.feed;
   settings.program = context.program.name;
+  // Told once, in one wording, on the notice line, which stays for the whole run.
   const auto refuse = [&](const std::string& why) -> std::unique_ptr<feed::MqttLink> {
-    notices.note("feed: " + why + "; the program runs without the feed");
-    notices.set("feed", "feed off: " + why);
+    notices.set("feed", "feed off: " + why + "; the program runs without the feed");
     return nullptr;
   };
   if (options.feed_credentials) {
@@ -32,8 +27,8 @@ std::unique_ptr<feed::MqttLink> start_link(HostContext& context) {
     if (!settings.credentials) return refuse(error);
   }
   if (options.feed_ca) {
-    if (access(options.feed_ca->c_str(), R_OK) != 0) {
-      return refuse("CA file " + *options.feed_ca + ": " + std::strerror(errno));
+    if (const std::string problem = feed::ca_file_problem(*options.feed_ca); !problem.empty()) {
+      return refuse(problem);
     }
     settings.ca_file = *options.feed_ca;
   }

@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "feed/mqtt_link.h"
 #include "log/match_log.h"
 #include "log/match_watcher.h"
-#include "feed/mqtt_link.h"
 #include "support/tick_snapshot.h"
 
 namespace sb {

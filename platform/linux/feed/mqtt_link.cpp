@@ -1,5 +1,6 @@
 #include "feed/mqtt_link.h"
 
+#include <fcntl.h>
 #include <mosquitto.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -11,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "support/option_file.h"
 #include "web/json_text.h"
 
 namespace sb::feed {
@@ -37,6 +39,11 @@ std::string seconds_text(std::chrono::milliseconds delay) {
 }
 
 }  // namespace
+
+std::string ca_file_problem(const std::string& file) {
+  const OpenedOptionFile opened = open_option_file(file, {O_RDONLY, IfMissing::refuse});
+  return opened.ok() ? std::string() : "CA file " + opened.error;
+}
 
 MqttLink::MqttLink(LinkSettings settings, ProblemSink problem)
     : settings_(std::move(settings)),
@@ -157,6 +164,14 @@ void MqttLink::connect_now() {
                               settings_.credentials->password.c_str());
   }
   if (settings_.address.tls) {
+    // Looked at again on every connection: the library opens the file itself, and a FIFO put at
+    // its name would hold this thread there.
+    if (!settings_.ca_file.empty()) {
+      if (const std::string problem = ca_file_problem(settings_.ca_file); !problem.empty()) {
+        lose(problem);
+        return;
+      }
+    }
     const char* ca_file = settings_.ca_file.empty() ? nullptr : settings_.ca_file.c_str();
     const int rc = mosquitto_tls_set(client_, ca_file, ca_file ? nullptr : system_ca_folder,
                                      nullptr, nullptr, nullptr);

@@ -50,6 +50,10 @@ struct LinkReport {
   uint64_t connections = 0;  // connections the broker accepted
 };
 
+// Why the CA file cannot be used, naming it: not a regular file (a FIFO would hold the link's
+// thread in its open for ever), a link, unreadable. Empty when it can.
+std::string ca_file_problem(const std::string& file);
+
 class MqttLink final : public EventSink {
  public:
   // problem: the live notice's text while the link is down, "" once it is up again.
