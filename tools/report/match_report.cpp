@@ -100,6 +100,13 @@ std::optional<LoggedEvent> event_of(const std::string& line, std::string& why) {
     why = read.why;
     return std::nullopt;
   }
+  // A team's name that cannot stand in a CSV cell or the plot's title as it is is left out,
+  // not the event.
+  for (auto [key, name] :
+       {std::pair{"home_name", &event.home_name}, std::pair{"guest_name", &event.guest_name}}) {
+    Reader lenient{object, {}};
+    if (!lenient.text({key, 64, team_name}, *name)) name->clear();
+  }
   event.seq = static_cast<uint64_t>(seq);
   if (event.seq == 0 || event.kind.empty()) {
     why = "no \"seq\" or \"kind\"";

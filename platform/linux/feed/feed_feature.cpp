@@ -62,7 +62,8 @@ std::unique_ptr<FeedSession> start_feed(HostContext& context) {
   }
   if (options.feed) parts.link = start_link(context);
   if (!parts.log && !parts.link) return nullptr;
-  const feed::WatchedProgram program{name, context.program.board.positions, record.fields};
+  const feed::WatchedProgram program{name, context.program.board.positions, record.fields,
+                                     options.home_name, options.guest_name};
   return std::make_unique<FeedSession>(context.snapshots, program, std::move(parts));
 }
 

@@ -19,6 +19,8 @@ std::string without_line_end(std::string text) {
 MatchWatcher::MatchWatcher(const WatchedProgram& program, std::vector<EventSink*> sinks,
                            StateSink state, WallClock wall_clock)
     : program_(program.name),
+      home_name_(program.home_name),
+      guest_name_(program.guest_name),
       facts_(facts_of(program)),
       detector_(match_fields_of(program.fields)),
       sinks_(std::move(sinks)),
@@ -30,7 +32,11 @@ void MatchWatcher::observe(const TickSnapshot& snapshot) {
   bool changed = true;
   if (!last_) {
     last_ = snapshot;
-    post_locked(MatchEvent{"start", {}}.with("program", program_));
+    MatchEvent start{"start", {}};
+    start.with("program", program_);
+    if (!home_name_.empty()) start.with("home_name", home_name_);
+    if (!guest_name_.empty()) start.with("guest_name", guest_name_);
+    post_locked(start);
   } else {
     const TickSnapshot before = *last_;
     changed = snapshot.ended != before.ended || match_changed(detector_.fields(), before, snapshot);

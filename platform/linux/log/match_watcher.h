@@ -39,6 +39,9 @@ struct WatchedProgram {
   std::string name;
   uint8_t positions = 0;
   std::span<const RecordField> fields;
+  // The teams' names the program was given, carried by the "start" event; empty: none given.
+  std::string home_name = {};
+  std::string guest_name = {};
 };
 
 class MatchWatcher {
@@ -62,6 +65,8 @@ class MatchWatcher {
   void post_locked(const MatchEvent& event);
 
   const std::string program_;
+  const std::string home_name_;
+  const std::string guest_name_;
   const web::ProgramFacts facts_;
   const EventDetector detector_;
   const std::vector<EventSink*> sinks_;
