@@ -103,11 +103,13 @@ void RecordAndUndo::stop(HostNotices& notices) {
   tapped_.stop_recording();
   const RecordReport report = writer_->finish();
   const std::string& path = *options_.record_file;
-  if (report.exact && report.last_error.empty()) {
-    notices.report_at_exit("the match is recorded in " + path + " (" +
-                           std::to_string(report.ticks) + " ticks, " +
-                           std::to_string(report.bytes) +
-                           " bytes); replay it with: " + "scoreboard-sim " + program_ + " " + path);
+  if (report.exact) {
+    // Writes that failed and were made later lost nothing: the replay is exact all the same.
+    notices.report_at_exit(
+        "the match is recorded in " + path + " (" + std::to_string(report.ticks) + " ticks, " +
+        std::to_string(report.bytes) + " bytes" +
+        (report.failed_writes > 0 ? "; writes that failed were made again later" : "") +
+        "); replay it with: " + "scoreboard-sim " + program_ + " " + path);
     return;
   }
   notices.report_at_exit(

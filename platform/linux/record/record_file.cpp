@@ -40,7 +40,7 @@ Outcome<OpenedRecordFile> open_record_file(const std::string& path) {
     }
     opened.set_aside = moved.moved_to;
   }
-  OpenedOptionFile created = open_option_file(path, {O_WRONLY, IfMissing::create});
+  OpenedOptionFile created = open_option_file(path, {O_RDWR, IfMissing::create});
   if (!created.ok() || !created.file.created()) {
     return Outcome<OpenedRecordFile>::failed(
         created.ok() ? refusal(path, "another file took the name meanwhile")

@@ -2,8 +2,10 @@
 // The recording's own thread: it empties the input ring every 50 ms, turns the inputs into
 // script lines and appends them to the file, synced at most once a second. A write that fails
 // (a full disk, an error of the device) keeps its text and is tried again every second, and the
-// live notice says so until one works; past 16 MiB waiting, the oldest text is given up, the
-// loss said in the file and on the terminal. The tick never waits for any of it.
+// live notice says so until one works; a line the full disk cut is completed then, so that the
+// recording is exact once the disk clears. Past 16 MiB waiting, the oldest text is given up, the
+// loss said in the file and on the terminal; at the end, what still cannot be written is given
+// up and the file ends on its last whole line. The tick never waits for any of it.
 
 #include <condition_variable>
 #include <cstdint>
@@ -27,6 +29,7 @@ struct RecordReport {
   uint64_t bytes = 0;           // written to the file
   uint64_t inputs_lost = 0;     // the ring was full
   uint64_t bytes_given_up = 0;  // text that could not be written
+  uint64_t failed_writes = 0;   // tried again later; nothing is lost by them alone
   bool exact = true;            // everything reached the file as the run had it
   std::string last_error;       // of the last write, sync or close that failed
 };
@@ -49,6 +52,13 @@ class RecordWriter {
   bool drain();
   // Writes the text that waits; false when a write failed.
   bool write_waiting();
+  void note_written(std::size_t from, std::size_t count);
+  // Past most_waiting_bytes: the text that waits is given up, the loss said in the file.
+  void give_up_waiting();
+  // At the end, with text that could not be written: the file is made to end on its last whole
+  // line, with a comment of what was lost (where the disk has no room for it, in the place of
+  // the last lines).
+  void end_on_a_whole_line();
   void sync();
 
   FileDescriptor file_;
@@ -58,7 +68,10 @@ class RecordWriter {
   StringSink text_sink_;
   TextWriter text_{&text_sink_};
   ScriptRecording script_;
-  std::string waiting_;  // written text not yet in the file
+  std::string waiting_;              // written text not yet in the file
+  const std::size_t header_size_;    // the comment lines the file opens with
+  std::size_t file_size_ = 0;        // bytes in the file
+  std::size_t whole_lines_end_ = 0;  // where its last whole line ends
   uint64_t lost_seen_ = 0;
   bool unsynced_ = false;
   RecordReport report_;
