@@ -34,8 +34,7 @@ Text without_carriage_return(Text line) {
 }  // namespace
 
 Simulator::Simulator(const ProgramInfo& program, SimulatorOptions options)
-    : max_ticks_(options.max_ticks),
-      platform_(board_config(program), options.show_port),
+    : platform_(board_config(program), options.show_port),
       program_(program.bind(store_, platform_)) {}
 
 int Simulator::find_field(const char* name) {
@@ -48,22 +47,10 @@ int Simulator::find_field(const char* name) {
 
 bool Simulator::check_script(LineSource& script, TextWriter& errors) {
   uint32_t number = 0;
-  uint32_t ticks = 0;
   for (Text line; script.next_line(line);) {
     ++number;
     ScriptError error;
     const LineKind kind = parse_script_line(line, event_, error);
-    if (kind == LineKind::event &&
-        (event_.kind == EventKind::tick || event_.kind == EventKind::ticks)) {
-      const uint32_t more = event_.kind == EventKind::tick ? 1 : event_.count;
-      if (more > max_ticks_ - ticks) {
-        errors << "line " << number << ": the script runs more than " << max_ticks_
-               << " ticks, which is refused (scoreboard-sim --max-ticks allows more): "
-               << without_carriage_return(line) << '\n';
-        return false;
-      }
-      ticks += more;
-    }
     if (kind == LineKind::event && event_.kind == EventKind::field) {
       // A field is checked against the program's own record.
       const int field = find_field(event_.field_name);

@@ -15,14 +15,8 @@
 
 namespace sb {
 
-// The most ticks a script may run by default: about thirty hours of the PC's timer, more than
-// any recorded match day. One short line can ask for years of ticks and terabytes of trace.
-inline constexpr uint32_t default_max_ticks = 2'000'000;
-
 struct SimulatorOptions {
   bool show_port = true;  // the D, C and S lines of the trace
-  // A script that runs more ticks than this is refused before anything runs.
-  uint32_t max_ticks = default_max_ticks;
 };
 
 inline constexpr int simulation_ok = 0;
@@ -70,7 +64,6 @@ class Simulator final : private SimPlatform::EventSource, private StartHook {
   // The field of the match record that a field line names, or -1.
   int find_field(const char* name);
 
-  uint32_t max_ticks_;
   SimPlatform platform_;
   ProgramStore store_;
   Program& program_;

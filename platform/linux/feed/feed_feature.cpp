@@ -64,7 +64,11 @@ std::unique_ptr<FeedSession> start_feed(HostContext& context) {
   if (!parts.log && !parts.link) return nullptr;
   const feed::WatchedProgram program{name, context.program.board.positions, record.fields,
                                      options.home_name, options.guest_name};
-  return std::make_unique<FeedSession>(context.snapshots, program, std::move(parts));
+  auto session = std::make_unique<FeedSession>(context.snapshots, program, std::move(parts));
+  // A thread of the feed that runs out of memory stops and only sets a flag; the notices' own
+  // thread tells the operator.
+  context.notices.watch("feed-memory", [watch = session->memory_watch()] { return watch.text(); });
+  return session;
 }
 
 void stop_feed(std::unique_ptr<FeedSession>& session, const HostContext& context) {
@@ -78,6 +82,15 @@ void stop_feed(std::unique_ptr<FeedSession>& session, const HostContext& context
         " events were dropped from the full queue while the broker was away and " +
         std::to_string(report.link->undelivered) + " were not delivered at the end" +
         (report.log ? "; the match log has them all" : ""));
+  }
+  const std::string patience = std::to_string(end_patience.count()) + " ms";
+  if (report.log && report.log->abandoned) {
+    context.notices.report_at_exit("match log: the disk did not answer within " + patience +
+                                   "; the last events may not be in the log");
+  }
+  if (report.link && report.link->abandoned) {
+    context.notices.report_at_exit("feed: the broker link's call did not come back within " +
+                                   patience + "; the end went on without it");
   }
   if (report.log && report.log->unwritten > 0) {
     context.notices.report_at_exit(

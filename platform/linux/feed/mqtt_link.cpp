@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <mosquitto.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -59,7 +61,7 @@ MqttLink::MqttLink(LinkSettings settings, ProblemSink problem)
 MqttLink::~MqttLink() {
   thread_.request_stop();
   wake();
-  if (thread_.joinable()) thread_.join();
+  thread_.join_until(Clock::time_point::max());
   if (client_ != nullptr) mosquitto_destroy(client_);
   if (wake_fd_ >= 0) close(wake_fd_);
 }
@@ -111,8 +113,11 @@ LinkReport MqttLink::finish(std::chrono::milliseconds patience) {
     finish_deadline_ = Clock::now() + patience;
   }
   wake();
-  if (thread_.joinable()) thread_.join();
-  return report();
+  const bool ended = thread_.join_until(Clock::now() + patience + std::chrono::milliseconds(50));
+  LinkReport ending = report();
+  ending.abandoned = !ended;
+  ending.out_of_memory = *out_of_memory_;
+  return ending;
 }
 
 std::string MqttLink::status_document(bool online, bool ended) const {
@@ -310,6 +315,23 @@ void MqttLink::close_cleanly() {
 }
 
 void MqttLink::run(const std::stop_token& stop) {
+  pthread_setname_np(pthread_self(), "sb-link");
+  try {
+    serve(stop);
+  } catch (const std::bad_alloc&) {
+    // The link stops here: the feed's watch of out_of_memory() tells the operator, the
+    // broker publishes the will (the court offline) once the connection is gone.
+    *out_of_memory_ = true;
+    if (client_ != nullptr) {
+      mosquitto_destroy(client_);
+      client_ = nullptr;
+    }
+    const std::lock_guard<std::mutex> guard(mutex_);
+    done_ = true;
+  }
+}
+
+void MqttLink::serve(const std::stop_token& stop) {
   while (!stop.stop_requested()) {
     bool finishing = false;
     Clock::time_point deadline;

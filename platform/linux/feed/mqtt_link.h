@@ -17,14 +17,15 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "feed/credentials.h"
 #include "feed/feed_address.h"
 #include "log/match_watcher.h"
+#include "support/bounded_thread.h"
 
 struct mosquitto;
 
@@ -44,10 +45,12 @@ struct LinkSettings {
 };
 
 struct LinkReport {
-  uint64_t delivered = 0;    // events the broker acknowledged
-  uint64_t dropped = 0;      // events dropped from the full queue
-  uint64_t undelivered = 0;  // events still waiting or unacknowledged at the end
-  uint64_t connections = 0;  // connections the broker accepted
+  uint64_t delivered = 0;      // events the broker acknowledged
+  uint64_t dropped = 0;        // events dropped from the full queue
+  uint64_t undelivered = 0;    // events still waiting or unacknowledged at the end
+  uint64_t connections = 0;    // connections the broker accepted
+  bool out_of_memory = false;  // the link's thread found no memory and stopped there
+  bool abandoned = false;      // its thread was still in a call at the end: it is left running
 };
 
 // Why the CA file cannot be used, naming it: not a regular file (a FIFO would hold the link's
@@ -68,8 +71,13 @@ class MqttLink final : public EventSink {
   // The newest state document; only the newest is sent.
   void state(const std::string& document);
   // While connected: sends what waits and the offline status, waits for the broker's
-  // acknowledgements for at most patience, and disconnects. Not connected: gives up at once.
+  // acknowledgements for at most patience, and disconnects. Not connected: gives up at once. A
+  // thread held in a call for longer (a name lookup that does not come back) is left running
+  // (report.abandoned): the link must then not be destroyed.
   LinkReport finish(std::chrono::milliseconds patience);
+  // Set when the link's thread found no memory and stopped; it outlives the link, so that a
+  // watch of it may read it after the end.
+  std::shared_ptr<const std::atomic<bool>> out_of_memory_flag() const { return out_of_memory_; }
 
   bool connected() const;
   LinkReport report() const;
@@ -78,6 +86,7 @@ class MqttLink final : public EventSink {
   enum class Phase : uint8_t { idle, connecting, connected };
 
   void run(const std::stop_token& stop);
+  void serve(const std::stop_token& stop);
   void connect_now();
   void lose(const std::string& reason);
   void pump();
@@ -122,7 +131,8 @@ class MqttLink final : public EventSink {
   bool done_ = false;
   std::chrono::steady_clock::time_point finish_deadline_;
   LinkReport report_;
-  std::jthread thread_;  // last: starts after every member above is ready
+  const std::shared_ptr<std::atomic<bool>> out_of_memory_ = std::make_shared<std::atomic<bool>>();
+  BoundedThread thread_;  // last: starts after every member above is ready
 };
 
 }  // namespace sb::feed

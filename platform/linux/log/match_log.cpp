@@ -1,12 +1,15 @@
 #include "log/match_log.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <thread>
 
 #include "support/option_file.h"
 
@@ -72,7 +75,8 @@ MatchLog::MatchLog(int fd, std::string file, ProblemSink problem, bool line_open
 
 MatchLog::~MatchLog() {
   thread_.request_stop();
-  if (thread_.joinable()) thread_.join();
+  wake_.notify_all();
+  thread_.join_until(std::chrono::steady_clock::time_point::max());
   close(fd_);
 }
 
@@ -96,6 +100,16 @@ std::string MatchLog::append(const std::string& line) {
 }
 
 void MatchLog::run(const std::stop_token& stop) {
+  pthread_setname_np(pthread_self(), "sb-log");
+  try {
+    write_lines(stop);
+  } catch (const std::bad_alloc&) {
+    // Nothing more is written; the feed's watch of out_of_memory() tells the operator.
+    *out_of_memory_ = true;
+  }
+}
+
+void MatchLog::write_lines(const std::stop_token& stop) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
     // finish has waited for the lines within its patience; past a stop nothing more is written.
@@ -135,16 +149,18 @@ LogReport MatchLog::finish(std::chrono::milliseconds patience) {
   const auto give_up = std::chrono::steady_clock::now() + patience;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!waiting_.empty() && std::chrono::steady_clock::now() < give_up) {
+    while (!waiting_.empty() && !*out_of_memory_ && std::chrono::steady_clock::now() < give_up) {
       lock.unlock();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       lock.lock();
     }
   }
   thread_.request_stop();
-  if (thread_.joinable()) thread_.join();
+  const bool ended = thread_.join_until(give_up);
   const std::lock_guard<std::mutex> guard(mutex_);
   report_.unwritten = waiting_.size();
+  report_.out_of_memory = *out_of_memory_;
+  report_.abandoned = !ended;
   return report_;
 }
 

@@ -87,6 +87,13 @@ Outcome<> RecordAndUndo::start(const RecordStart& start, HostNotices& notices,
                                              header(program_, path, undo), notices);
     tapped_.record_into(ring_.get(), start.resumed ? start.record : RecordView{});
     notices.note("record: every input of the match goes to " + path);
+    // The writer's thread without memory stops and sets a flag; the notices' thread says so.
+    notices.watch("record-memory", [flag = writer_->out_of_memory_flag()] {
+      return flag->load() ? std::string(
+                                "record stopped: out of memory; the match goes on, the "
+                                "recording is not exact from here on")
+                          : std::string();
+    });
   }
   if (undo) {
     journal_ = std::make_unique<CommandJournal>(start.record);
@@ -102,6 +109,9 @@ void RecordAndUndo::stop(HostNotices& notices) {
   if (!writer_) return;
   tapped_.stop_recording();
   const RecordReport report = writer_->finish();
+  // A writer left in a call to a disk that does not answer keeps its object to the process's
+  // end.
+  if (report.abandoned) static_cast<void>(writer_.release());
   const std::string& path = *options_.record_file;
   if (report.exact) {
     // Writes that failed and were made later lost nothing: the replay is exact all the same.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 namespace sb {
 namespace {
@@ -33,9 +34,11 @@ RecordWriter::RecordWriter(int fd, std::string path, InputRing& ring,
       script_(text_, fields),
       waiting_(std::move(header)),
       header_size_(waiting_.size()),
-      thread_([this] { run(); }) {}
+      thread_([this](const std::stop_token&) { run(); }) {}
 
-RecordWriter::~RecordWriter() { finish(); }
+RecordWriter::~RecordWriter() {
+  if (!abandoned_) finish();
+}
 
 bool RecordWriter::drain() {
   RecordedInput inputs[inputs_per_pass];
@@ -165,6 +168,17 @@ void RecordWriter::sync() {
 
 void RecordWriter::run() {
   pthread_setname_np(pthread_self(), "sb-record");
+  try {
+    record();
+    close_file();
+  } catch (const std::bad_alloc&) {
+    // The recording stops here; the host's watch of the flag tells the operator, and the end
+    // tries the rest once more.
+    *out_of_memory_ = true;
+  }
+}
+
+void RecordWriter::record() {
   auto next_write = std::chrono::steady_clock::now();
   auto next_sync = next_write + sync_period;
   bool failing = false;
@@ -189,14 +203,7 @@ void RecordWriter::run() {
   }
 }
 
-RecordReport RecordWriter::finish() {
-  {
-    const std::lock_guard<std::mutex> guard(mutex_);
-    if (stopping_ && !thread_.joinable()) return report_;
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+void RecordWriter::close_file() {
   drain();
   script_.finish();
   waiting_ += text_sink_.text();
@@ -210,7 +217,44 @@ RecordReport RecordWriter::finish() {
   report_.keys = script_.keys();
   report_.inputs_lost = ring_.dropped();
   report_.exact = report_.exact && script_.exact();
+}
+
+RecordReport RecordWriter::finish() {
+  {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (finished_) return report_;
+    finished_ = true;
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  const auto give_up = std::chrono::steady_clock::now() + feature_end_patience;
+  bool ended = thread_.join_until(give_up);
+  if (ended && *out_of_memory_) {
+    // The thread stopped without the memory to close the file: tried once more here, on a
+    // thread of its own, as the disk may not answer either.
+    BoundedThread closing([this](const std::stop_token&) {
+      try {
+        close_file();
+      } catch (const std::bad_alloc&) {
+        report_.exact = false;
+        report_.last_error = "out of memory";
+      }
+    });
+    ended = closing.join_until(give_up);
+    if (!ended) return left_running();
+  }
+  if (!ended) return left_running();
   return report_;
+}
+
+RecordReport RecordWriter::left_running() {
+  abandoned_ = true;
+  RecordReport report;
+  report.exact = false;
+  report.abandoned = true;
+  report.last_error =
+      "the disk did not answer within " + std::to_string(feature_end_patience.count()) + " ms";
+  return report;
 }
 
 }  // namespace sb

@@ -7,16 +7,18 @@
 // loss said in the file and on the terminal; at the end, what still cannot be written is given
 // up and the file ends on its last whole line. The tick never waits for any of it.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 
 #include "record/input_ring.h"
 #include "runtime/record_fields.h"
 #include "script_recording.h"
+#include "support/bounded_thread.h"
 #include "support/file_descriptor.h"
 #include "support/host_notices.h"
 #include "text_streams.h"
@@ -31,6 +33,7 @@ struct RecordReport {
   uint64_t bytes_given_up = 0;  // text that could not be written
   uint64_t failed_writes = 0;   // tried again later; nothing is lost by them alone
   bool exact = true;            // everything reached the file as the run had it
+  bool abandoned = false;       // the writer's thread was still in a call at the end
   std::string last_error;       // of the last write, sync or close that failed
 };
 
@@ -43,11 +46,18 @@ class RecordWriter {
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
-  // After the last input has been added: everything written, synced and the file closed.
+  // After the last input has been added: everything written, synced and the file closed, on
+  // the writer's thread, waited for at most feature_end_patience. A thread held in a call for
+  // longer is left running (report.abandoned): the writer must then not be destroyed.
   RecordReport finish();
+  // Set when the writer's thread found no memory and stopped; it outlives the writer.
+  std::shared_ptr<const std::atomic<bool>> out_of_memory_flag() const { return out_of_memory_; }
 
  private:
   void run();
+  void record();
+  void close_file();
+  RecordReport left_running();
   // Moves what the ring holds into the text; returns whether there was anything.
   bool drain();
   // Writes the text that waits; false when a write failed.
@@ -79,7 +89,10 @@ class RecordWriter {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;  // under mutex_
-  std::thread thread_;     // last: starts once the members above are ready
+  bool finished_ = false;  // under mutex_
+  bool abandoned_ = false;
+  const std::shared_ptr<std::atomic<bool>> out_of_memory_ = std::make_shared<std::atomic<bool>>();
+  BoundedThread thread_;  // last: starts once the members above are ready
 };
 
 }  // namespace sb

@@ -79,7 +79,10 @@ std::optional<SaverReport> ResumeSession::finish(bool match_ended) {
   finished_ = true;
   if (saver_ == nullptr) return std::nullopt;
   saver_->finish(match_ended);
-  return saver_->report();
+  const SaverReport report = saver_->report();
+  // A save left in a call to a disk that does not answer keeps its saver to the process's end.
+  if (report.abandoned) static_cast<void>(saver_.release());
+  return report;
 }
 
 std::vector<std::string> ResumeSession::exit_report(const SaverReport& report,
@@ -94,7 +97,11 @@ std::vector<std::string> ResumeSession::exit_report(const SaverReport& report,
   if (report.out_of_memory && !report.failing) {
     lines.push_back("saving stopped for lack of memory during the match; the last save worked");
   }
-  if (report.failing) {
+  if (report.abandoned) {
+    lines.push_back("the last save did not finish: the disk did not answer within " +
+                    std::to_string(feature_end_patience.count()) + " ms; " +
+                    still_held(file_, report));
+  } else if (report.failing) {
     lines.push_back("the last save failed: " + still_held(file_, report));
   } else if (match_ended) {
     lines.push_back("the ended match is saved in " + file_.string() +
