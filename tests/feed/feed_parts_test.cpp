@@ -72,6 +72,12 @@ TEST(FeedAddress, RefusesWhatCannotBeATopicOrABroker) {
       {"mqtt://host/$SYS/x", "$"},
       {"mqtt://user:secret@host/venue", "--feed-credentials"},
       {"mqtt://[::1/venue", "bracket"},
+      // Not UTF-8, which MQTT topics must be: the library would refuse every message.
+      {"mqtt://host/venue/\xE9t\xE9", "not valid UTF-8"},
+      {"mqtt://host/venue/\xC0\xAF", "not valid UTF-8"},          // an overlong "/"
+      {"mqtt://host/venue/\xED\xA0\x80", "not valid UTF-8"},      // a surrogate
+      {"mqtt://host/venue/\xF4\x90\x80\x80", "not valid UTF-8"},  // past U+10FFFF
+      {"mqtt://host/venue/\xC2\x85", "control character"},        // U+0085
   };
   for (const auto& [text, says] : cases) {
     std::string error;
