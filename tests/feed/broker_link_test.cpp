@@ -199,7 +199,7 @@ struct BrokerRefusal {
 
 const BrokerRefusal refusal_cases[] = {
     {"wrong password", true, false, FeedCredentials{"court", "wrong"}, false, false, true,
-     "the broker refused: Connection Refused: not authorised."},
+     "the broker refused: not authorised; trying again in"},
     {"no account", true, false, std::nullopt, false, false, true, "not authorised"},
     {"no broker on the port", false, false, std::nullopt, false, false, false,
      "Connection refused; trying again in"},
