@@ -76,6 +76,7 @@ void BrokerRelay::reset() {
   up_.clear();
   down_.clear();
   framing_ = PacketFraming();
+  broker_closed_ = false;
   window_packets_ = 0;
   held_back_ = false;
 }
@@ -93,7 +94,7 @@ void BrokerRelay::watch(std::vector<pollfd>& fds) const {
     if (side_ == Side::connecting) events = POLLOUT;
     if (side_ == Side::handshake) events = tls_wants_write_ ? POLLOUT : POLLIN;
     if (side_ == Side::open) {
-      if (!held_back_ && down_.size() < most_waiting_down) events |= POLLIN;
+      if (!held_back_ && !broker_closed_ && down_.size() < most_waiting_down) events |= POLLIN;
       if (!up_.empty() || tls_wants_write_) events |= POLLOUT;
     }
     fds.push_back({broker_fd_, events, 0});
@@ -262,7 +263,7 @@ std::string BrokerRelay::move_down(Clock::time_point now) {
     held_back_ = false;
   }
   uint8_t chunk[chunk_bytes];
-  while (down_.size() < most_waiting_down && library_ >= 0) {
+  while (down_.size() < most_waiting_down && library_ >= 0 && !broker_closed_) {
     // No more bytes than the packets left in the window's budget can be made of, besides the
     // rest of the packet under way: a flood of small packets is read no faster than the budget.
     const std::size_t budget =
@@ -281,13 +282,19 @@ std::string BrokerRelay::move_down(Clock::time_point now) {
       if (rc <= 0) {
         const int why = SSL_get_error(tls_, rc);
         if (why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE) break;
-        if (why == SSL_ERROR_ZERO_RETURN) return "the broker closed the connection";
+        if (why == SSL_ERROR_ZERO_RETURN) {
+          broker_closed_ = true;
+          break;
+        }
         return tls_failure("the TLS connection failed");
       }
       got = rc;
     } else {
       got = ::read(broker_fd_, chunk, want);
-      if (got == 0) return "the broker closed the connection";
+      if (got == 0) {
+        broker_closed_ = true;
+        break;
+      }
       if (got < 0) {
         if (errno == EAGAIN || errno == EINTR) break;
         return errno_words("the connection was lost: ");
@@ -317,6 +324,9 @@ std::string BrokerRelay::move_down(Clock::time_point now) {
     }
     down_.erase(down_.begin(), down_.begin() + sent);
   }
+  // A broker that closed has its last words passed on first (a refusal of the connection),
+  // for the library to read before the relay closes its side.
+  if (broker_closed_ && down_.empty()) return "the broker closed the connection";
   return {};
 }
 

@@ -85,6 +85,7 @@ class BrokerRelay {
   Clock::time_point window_start_;
   uint32_t window_packets_ = 0;
   bool held_back_ = false;
+  bool broker_closed_ = false;  // its last bytes wait to be passed on
   uint64_t packets_ = 0;
 };
 

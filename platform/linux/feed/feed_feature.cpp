@@ -83,6 +83,13 @@ void stop_feed(std::unique_ptr<FeedSession>& session, const HostContext& context
         std::to_string(report.link->undelivered) + " were not delivered at the end" +
         (report.log ? "; the match log has them all" : ""));
   }
+  if (report.link && report.link->refused > 0) {
+    context.notices.report_at_exit("feed: the broker refused " +
+                                   std::to_string(report.link->refused) +
+                                   (report.link->refused == 1 ? " event" : " events") +
+                                   " (the last: " + report.link->last_refusal + ")" +
+                                   (report.log ? "; the match log has them all" : ""));
+  }
   const std::string patience = std::to_string(end_patience.count()) + " ms";
   if (report.log && report.log->abandoned) {
     context.notices.report_at_exit("match log: the disk did not answer within " + patience +

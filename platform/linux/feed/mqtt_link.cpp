@@ -139,9 +139,10 @@ std::string MqttLink::status_document(bool online, bool ended) const {
 }
 
 std::string MqttLink::reason_of(int rc, int saved_errno) const {
-  // What the relay met on the broker's side says more than the library's view of the relay.
-  if (!relay_failure_.empty()) return relay_failure_;
+  // The broker's own answer first; then what the relay met on the broker's side, which says
+  // more than the library's view of the relay.
   if (refused_ != 0) return "the broker refused: " + refusal_words(refused_);
+  if (!relay_failure_.empty()) return relay_failure_;
   return library_error_words(rc, saved_errno);
 }
 
