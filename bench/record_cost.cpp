@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     plain->finish();
     recorded->finish();
   }
-  const double period_ns = tick_period_us * 1000.0;
+  const double period_ns = sb::tick_period_us * 1000.0;
   const auto timing_of = [&](const std::string& log) {
     return tick_timing_of(tick_starts_from_port_log(log, from, to, quiet_between_frames_ns,
                                                     static_cast<uint64_t>(period_ns / 2)),

@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double delay_ns = static_cast<double>(options.delay_ms) * 1e6;
-  if (delay_ns > 2 * tick_period_us * 1000.0 &&
+  if (delay_ns > 2 * sb::tick_period_us * 1000.0 &&
       static_cast<double>(resumed.timing.longest_gap_ns) >= delay_ns) {
     std::fprintf(stderr, "sb-bench-resume-slow-disk: a tick waited for the disk\n");
     return 1;

@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
   floor.end_by({}, SIGTERM);
 
   const std::string& label = options.label;
-  const double ticks = options.seconds / tick_period_seconds;
+  const double ticks = options.seconds / sb::tick_period_seconds;
   const double core_ns = options.seconds * 1e9 / 100;  // one per cent of a core over the window
   const double program_cpu = measured_program.cpu_ns() / core_ns;
   const double floor_cpu = measured_floor.cpu_ns() / core_ns;

@@ -1,15 +1,13 @@
 #include "web_program.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
 
+#include "loopback_port.h"
 #include "tick/tick_source.h"
 
 namespace sb::bench {
@@ -22,18 +20,6 @@ void wait_seconds(double seconds) {
 }
 
 }  // namespace
-
-uint16_t free_loopback_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 WebProgram::WebProgram(const std::string& binary, const std::filesystem::path& folder,
                        const WebProgramOptions& options)

@@ -65,7 +65,4 @@ class WebProgram {
   std::thread watcher_;
 };
 
-// A loopback port free at this moment.
-uint16_t free_loopback_port();
-
 }  // namespace sb::bench

@@ -1,5 +1,5 @@
-# What `cmake --install` puts beside the programs (their manual pages, the wiring page, the
-# changelog and the copyright) and the Debian package that CPack builds from the same install
+# What `cmake --install` puts beside the programs (their manual pages, the README and the pages of
+# docs/, the dashboard, the changelog and the copyright) and the Debian package that CPack builds from the same install
 # rules: `cpack -G DEB` in a build folder.
 include(GNUInstallDirs)
 
@@ -11,7 +11,10 @@ function(sb_compressed source compressed)
     COMMENT "Compressing ${source}")
 endfunction()
 
-# A manual page for every command installed.
+# A manual page for every command installed, and for the unit that runs a program at boot.
+sb_compressed(${PROJECT_SOURCE_DIR}/docs/man/scoreboard@.service.8
+              ${PROJECT_BINARY_DIR}/man/scoreboard@.service.8.gz)
+install(FILES ${PROJECT_BINARY_DIR}/man/scoreboard@.service.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 set(sb_commands ${SB_PROGRAMS} scoreboard-sim)
 if(TARGET scoreboard-report)
   list(APPEND sb_commands scoreboard-report)
@@ -31,6 +34,7 @@ if(NOT sb_changelog_head MATCHES "^scoreboard \\(${PROJECT_VERSION}\\) ")
 endif()
 sb_compressed(${sb_changelog} ${PROJECT_BINARY_DIR}/package/changelog.gz)
 list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/package/changelog.gz)
+list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/man/scoreboard@.service.8.gz)
 add_custom_target(sb_installed_documents ALL DEPENDS ${sb_compressed_files})
 install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -56,8 +60,36 @@ file(READ ${PROJECT_SOURCE_DIR}/packaging/copyright.in sb_copyright)
 file(WRITE ${PROJECT_BINARY_DIR}/package/copyright
      "${sb_copyright}${sb_licence_text}")
 install(FILES ${PROJECT_BINARY_DIR}/package/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/wiring.md ${PROJECT_SOURCE_DIR}/docs/connector.svg
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The README, HACKING.md and every page of docs/ with its pictures, side by side in the
+# documentation folder, their links between them made to match (flat_document.cmake). Each page
+# is kept as it is, not compressed: the pages link to each other, and the manual pages name
+# wiring.md by its path.
+file(GLOB sb_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+file(GLOB sb_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.svg
+     ${PROJECT_SOURCE_DIR}/docs/*.png)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/package/doc)
+foreach(page ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/HACKING.md ${sb_pages})
+  get_filename_component(name ${page} NAME)
+  set(copy ${PROJECT_BINARY_DIR}/package/doc/${name})
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -DIN=${page} -DOUT=${copy}
+            -P ${PROJECT_SOURCE_DIR}/cmake/flat_document.cmake
+    DEPENDS ${page} ${PROJECT_SOURCE_DIR}/cmake/flat_document.cmake
+    COMMENT "Placing ${name} among the package's documents")
+  list(APPEND sb_documents ${copy})
+endforeach()
+add_custom_target(sb_package_documents ALL DEPENDS ${sb_documents})
+install(FILES ${sb_documents} ${sb_pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The venue dashboard, a static page that the broker's WebSocket listener serves (http_dir).
+if(TARGET sb_feed)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/linux/feed/dashboard/
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/scoreboard/dashboard
+          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+          DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE)
+endif()
 
 # The package's set-up for real-time priority, for the members of the group scoreboard that
 # postinst creates: a polkit rule that lets RealtimeKit grant it from any session, and for a
@@ -69,6 +101,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard.rules
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard-limits.conf
         DESTINATION /etc/security/limits.d RENAME scoreboard.conf
         COMPONENT system EXCLUDE_FROM_ALL)
+
+# The PC that boots into the match: the unit template and the options it reads.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard@.service
+        DESTINATION /lib/systemd/system COMPONENT system EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard.conf
+        DESTINATION /etc/scoreboard COMPONENT system EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME scoreboard)
@@ -92,7 +130,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Scoreboard maintainers <scoreboard@example.
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends: every library the programs link against, each once with its version, as
-# dpkg-shlibdeps finds them; nothing else is needed at run time.
+# dpkg-shlibdeps finds them, and adduser for postinst.
 # RealtimeKit gives the tick real-time priority: without the group in a local session, with it
 # from any session.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "rtkit")
@@ -106,6 +144,8 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};system;/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# postinst makes the user and the group scoreboard.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
 # The report tool's --plot.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnuplot-nox | gnuplot")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

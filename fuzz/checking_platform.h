@@ -1,27 +1,26 @@
 #pragma once
 // A platform in front of another one that watches what the program does with it: it keeps the
 // data-port bytes of each tick and calls an observer with them when the tick has returned. Every
-// operation is passed on unchanged.
+// operation is passed on unchanged but two: the program's tick handler runs behind one of its
+// own, and a wait may be cut short (limit_waits).
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "runtime/platform.h"
+#include "forwarding_platform.h"
 
 namespace sb::fuzz {
 
-class CheckingPlatform final : public Platform {
+class CheckingPlatform final : public ForwardingPlatform {
  public:
   // Called after every tick with the data-port bytes that tick wrote.
   using TickObserver = std::function<void(const std::vector<uint8_t>& tick_writes)>;
   // Called with every data-port byte, in the tick or not.
   using WriteObserver = std::function<void(uint8_t byte)>;
 
-  explicit CheckingPlatform(Platform& inner) : inner_(inner) {}
-  CheckingPlatform(const CheckingPlatform&) = delete;
-  CheckingPlatform& operator=(const CheckingPlatform&) = delete;
+  explicit CheckingPlatform(Platform& inner) : ForwardingPlatform(inner) {}
 
   void set_tick_observer(TickObserver observer) { tick_observer_ = std::move(observer); }
   void set_write_observer(WriteObserver observer) { write_observer_ = std::move(observer); }
@@ -32,38 +31,20 @@ class CheckingPlatform final : public Platform {
   void limit_waits(uint16_t milliseconds) { wait_limit_ms_ = milliseconds; }
 
   void write_data_port(uint8_t value) override;
-  void write_control_port(uint8_t value) override { inner_.write_control_port(value); }
-  uint8_t read_status_port() override { return inner_.read_status_port(); }
-  WallTime read_wall_clock() override { return inner_.read_wall_clock(); }
-  CalendarDate read_date() override { return inner_.read_date(); }
   TickHandler read_tick_handler() override;
   void install_tick_handler(TickHandler handler) override;
-  void clear_screen() override { inner_.clear_screen(); }
-  void move_cursor(uint8_t column, uint8_t row) override { inner_.move_cursor(column, row); }
-  void set_text_colour(uint8_t colour) override { inner_.set_text_colour(colour); }
-  void set_background_colour(uint8_t colour) override { inner_.set_background_colour(colour); }
-  void write_character(uint8_t cp437) override { inner_.write_character(cp437); }
-  void write_text(const char* cp437) override { inner_.write_text(cp437); }
-  void write_number(int32_t value, uint8_t width) override { inner_.write_number(value, width); }
   uint8_t read_key() override {
-    const uint8_t key = inner_.read_key();
+    const uint8_t key = inner().read_key();
     ++keys_read_;
     return key;
   }
-  bool keys_ended() override { return inner_.keys_ended(); }
-  void speaker_on(uint16_t frequency_hz) override { inner_.speaker_on(frequency_hz); }
-  void speaker_off() override { inner_.speaker_off(); }
   void wait_milliseconds(uint16_t milliseconds) override {
-    inner_.wait_milliseconds(milliseconds < wait_limit_ms_ ? milliseconds : wait_limit_ms_);
+    inner().wait_milliseconds(milliseconds < wait_limit_ms_ ? milliseconds : wait_limit_ms_);
   }
-  void lock_tick() override { inner_.lock_tick(); }
-  void unlock_tick() override { inner_.unlock_tick(); }
-  void end_program(int exit_code) override { inner_.end_program(exit_code); }
 
  private:
   static void watched_tick(void* self);
 
-  Platform& inner_;
   TickHandler program_handler_;    // the handler the program installed, run by watched_tick
   TickHandler displaced_handler_;  // what the inner platform had before watched_tick
   bool watching_ = false;          // the inner platform runs watched_tick

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "timer_pace.h"
+#include "tick_period.h"
 
 namespace sb::fuzz {
 namespace {

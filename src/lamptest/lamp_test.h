@@ -9,6 +9,11 @@
 
 namespace sb {
 
+inline constexpr const char* lamp_test_name = "lamp-test";
+// What it does, in the words a host shows as it starts and lists it.
+inline constexpr const char* lamp_test_summary =
+    "lights every segment of an 11-position board until \"x\"";
+
 inline constexpr uint8_t lamp_test_positions = 11;
 inline constexpr uint8_t lamp_test_exit_value = 7;  // data, latch and clock lines high
 

@@ -26,10 +26,7 @@ Program& bind_countdown(ProgramStore& store, Platform& platform) {
 }
 
 constexpr ProgramInfo catalogue[] = {
-    {"lamp-test",
-     "lights every segment of an 11-position board until \"x\"",
-     {lamp_test_positions, BoardInputs::none},
-     &bind_lamp_test},
+    {lamp_test_name, lamp_test_summary, {lamp_test_positions, BoardInputs::none}, &bind_lamp_test},
     {countup_console_edition.name,
      "count-up clock to 20 or 30 minutes, keypad and horn, 12 positions",
      {match_frame_length(countup_console_edition), BoardInputs::keypad},

@@ -16,6 +16,7 @@
 #include "broker_fixture.h"
 #include "countup/countup_edition.h"
 #include "feed/mqtt_link.h"
+#include "feed/state_document.h"
 #include "hostile_broker.h"
 #include "log/match_watcher.h"
 #include "snapshot_builder.h"
@@ -78,10 +79,11 @@ struct Court {
   Court(LinkSettings settings, Problems& problems)
       : link(std::move(settings), problems.sink()),
         watcher(
-            {"countup-console", 12, fields}, {&link},
-            [this](const std::string& document) { link.state(document); },
+            {"countup-console", fields}, {&link},
+            [this](const TickSnapshot& snapshot) { link.state(state.of(snapshot)); },
             [] { return std::chrono::system_clock::now(); }) {}
   MqttLink link;
+  const StateDocument state{"countup-console", fields, {}};
   MatchWatcher watcher;
   test::SnapshotBuilder snapshots{fields};
 };

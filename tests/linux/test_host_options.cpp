@@ -1,17 +1,28 @@
-// The host's command line: what runs, what is refused, and what each option sets.
+// The host's command line: what runs, what is refused, and what each option sets; the host's own
+// options and those of every feature in the host's feature table.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "feed/feed_options.h"
+#include "host/feature_table.h"
+#include "log/log_options.h"
 #include "options/host_options.h"
+#include "record/record_options.h"
+#include "resume/resume_options.h"
+#include "web/web_options.h"
 
 namespace sb {
 namespace {
 
 std::vector<std::string_view> words(std::initializer_list<const char*> list) {
   return {list.begin(), list.end()};
+}
+
+ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args) {
+  return sb::parse_host_options(args, host_feature_table());
 }
 
 struct Accepted {
@@ -37,12 +48,15 @@ TEST_P(AcceptedCommandLine, SetsTheOptions) {
   EXPECT_EQ(parsed.options.port.text, c.port);
   EXPECT_EQ(parsed.options.speaker, c.speaker);
   EXPECT_EQ(parsed.options.show_board, c.show_board);
-  EXPECT_EQ(parsed.options.resume_file.value_or(""), c.resume);
-  EXPECT_EQ(parsed.options.web.has_value(), !c.web_host.empty());
-  if (parsed.options.web) {
-    EXPECT_EQ(parsed.options.web->host, c.web_host);
-    EXPECT_EQ(parsed.options.web->port, c.web_port);
+#if SB_HAS_WEB_VIEW && SB_HAS_RESUME
+  EXPECT_EQ(parsed.options.of<ResumeOptions>().file.value_or(""), c.resume);
+  const std::optional<WebAddress>& web = parsed.options.of<WebOptions>().address;
+  EXPECT_EQ(web.has_value(), !c.web_host.empty());
+  if (web) {
+    EXPECT_EQ(web->host, c.web_host);
+    EXPECT_EQ(web->port, c.web_port);
   }
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, AcceptedCommandLine,
@@ -110,40 +124,40 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{words({"--record="}), "--record needs a file name"},
                     Refused{words({"--undo=yes"}), "unknown option"}));
 
-#if SB_HAS_WEB_VIEW
-TEST(HostCommandLine, TeamNamesGoToThePageOfTheWebView) {
-  const ParsedCommandLine parsed = parse_host_options(
-      words({"--web", "8080", "--home-name", "Kecskeméti TE", "--guest-name=Újpest"}));
+// The teams' names are the host's: for the web view and the feed alike, with either or none.
+TEST(HostCommandLine, TeamNamesAreTheHostsWithOrWithoutTheWebView) {
+  const ParsedCommandLine parsed =
+      parse_host_options(words({"--home-name", "Kecskeméti TE", "--guest-name=Újpest"}));
   ASSERT_EQ(parsed.action, HostAction::run) << parsed.failure;
   EXPECT_EQ(parsed.options.home_name, "Kecskeméti TE");
   EXPECT_EQ(parsed.options.guest_name, "Újpest");
-  EXPECT_TRUE(parse_host_options(words({"--web", "8080"})).options.home_name.empty());
+  const ParsedCommandLine one = parse_host_options(words({"--guest-name", "Hawks"}));
+  ASSERT_EQ(one.action, HostAction::run) << one.failure;
+  EXPECT_TRUE(one.options.home_name.empty());
+  EXPECT_EQ(one.options.guest_name, "Hawks");
 }
 
 // Names go into JSON and onto a page: only printable UTF-8 of a length a screen can show.
 INSTANTIATE_TEST_SUITE_P(
     TeamNames, RefusedCommandLine,
-    testing::Values(Refused{words({"--home-name", "Hawks"}), "go with --web"},
-                    Refused{words({"--web", "8080", "--home-name="}), "--home-name needs a name"},
-                    Refused{words({"--web", "8080", "--guest-name", "a\tb"}), "control character"},
-                    Refused{words({"--web", "8080", "--guest-name",
+    testing::Values(Refused{words({"--home-name="}), "--home-name needs a name"},
+                    Refused{words({"--guest-name", "a\tb"}), "control character"},
+                    Refused{words({"--guest-name",
                                    "a\xC2\x85"
                                    "b"}),
                             "control character"},
-                    Refused{words({"--web", "8080", "--home-name", "bad \xC3("}), "not UTF-8"},
-                    Refused{words({"--web", "8080", "--home-name", "\xED\xA0\x80"}), "not UTF-8"},
-                    Refused{words({"--web", "8080", "--home-name", "\xC0\xAF"}), "not UTF-8"},
-                    Refused{words({"--web", "8080", "--home-name", " Hawks"}), "blank"},
-                    Refused{words({"--web", "8080", "--home-name",
-                                   "123456789012345678901234567890123"}),
+                    Refused{words({"--home-name", "bad \xC3("}), "not UTF-8"},
+                    Refused{words({"--home-name", "\xED\xA0\x80"}), "not UTF-8"},
+                    Refused{words({"--home-name", "\xC0\xAF"}), "not UTF-8"},
+                    Refused{words({"--home-name", " Hawks"}), "blank"},
+                    Refused{words({"--home-name", "123456789012345678901234567890123"}),
                             "33 characters long"}));
 
 TEST(HostCommandLine, ANameOfThirtyTwoCharactersIsTaken) {
-  const ParsedCommandLine parsed = parse_host_options(
-      words({"--web", "8080", "--home-name", "ÁÉÍÓÖŐÚÜŰáéíóöőúüű0123456789abcd"}));
+  const ParsedCommandLine parsed =
+      parse_host_options(words({"--home-name", "ÁÉÍÓÖŐÚÜŰáéíóöőúüű0123456789abcd"}));
   EXPECT_EQ(parsed.action, HostAction::run) << parsed.failure;
 }
-#endif
 
 TEST(HostCommandLine, HelpAndVersionWinOverWhatFollows) {
   EXPECT_EQ(parse_host_options(words({"--help", "--bogus"})).action, HostAction::help);
@@ -163,23 +177,55 @@ TEST(HostCommandLine, HoldsTheProcessorsAwakeOnlyWhenAsked) {
 
 TEST(HostCommandLine, RecordsAndOffersTheUndoOnlyWhenAsked) {
   const ParsedCommandLine none = parse_host_options({});
-  EXPECT_FALSE(none.options.record_file.has_value());
-  EXPECT_FALSE(none.options.undo);
+  EXPECT_FALSE(none.options.of<RecordOptions>().file.has_value());
+  EXPECT_FALSE(none.options.of<RecordOptions>().undo);
   const ParsedCommandLine both = parse_host_options(words({"--record=court1.rec", "--undo"}));
   ASSERT_EQ(both.action, HostAction::run) << both.failure;
-  EXPECT_EQ(both.options.record_file.value_or(""), "court1.rec");
-  EXPECT_TRUE(both.options.undo);
+  EXPECT_EQ(both.options.of<RecordOptions>().file.value_or(""), "court1.rec");
+  EXPECT_TRUE(both.options.of<RecordOptions>().undo);
 }
 
+#if SB_HAS_FEED && SB_HAS_LOG
+TEST(HostCommandLine, TheFeedAndTheLogEachKeepTheirOwnOptions) {
+  const ParsedCommandLine parsed =
+      parse_host_options(words({"--log", "court1.log", "--feed=mqtts://broker/venue/court1",
+                                "--feed-ca", "ca.pem", "--feed-credentials", "account"}));
+  ASSERT_EQ(parsed.action, HostAction::run) << parsed.failure;
+  EXPECT_EQ(parsed.options.of<LogOptions>().file.value_or(""), "court1.log");
+  const FeedOptions& feed = parsed.options.of<FeedOptions>();
+  ASSERT_TRUE(feed.address.has_value());
+  EXPECT_TRUE(feed.address->tls);
+  EXPECT_EQ(feed.address->prefix, "venue/court1");
+  EXPECT_EQ(feed.ca.value_or(""), "ca.pem");
+  EXPECT_EQ(feed.credentials.value_or(""), "account");
+  // The log runs without the feed.
+  const ParsedCommandLine log_alone = parse_host_options(words({"--log", "court1.log"}));
+  ASSERT_EQ(log_alone.action, HostAction::run) << log_alone.failure;
+  EXPECT_FALSE(log_alone.options.of<FeedOptions>().address.has_value());
+}
+
+// What the feed's options say together is judged once the whole command line is read.
+INSTANTIATE_TEST_SUITE_P(
+    FeedOptions, RefusedCommandLine,
+    testing::Values(Refused{words({"--feed-ca", "ca.pem"}), "go with --feed"},
+                    Refused{words({"--feed-credentials", "account"}), "go with --feed"},
+                    Refused{words({"--feed-ca", "ca.pem", "--feed", "mqtt://broker/v/c"}),
+                            "--feed-ca is for an mqtts:// feed"},
+                    Refused{words({"--feed", "http://broker/v/c"}), "--feed 'http://broker/v/c'"},
+                    Refused{words({"--feed-ca="}), "--feed-ca needs a file name"},
+                    Refused{words({"--log="}), "--log needs a file name"}));
+#endif
+
 TEST(HostCommandLine, UsageNamesTheProgramAndEveryOptionOfTheBuild) {
-  const std::string usage = host_usage("countup-console", "count-up clock");
-  for (const char* part :
-       {"Usage: countup-console", "count-up clock", "--port", "--speaker", "--show-board",
-        "--hold-cpu-latency", "--record", "--undo", "--help", "--version"}) {
+  const std::string usage = host_usage("countup-console", "count-up clock", host_feature_table());
+  for (const char* part : {"Usage: countup-console", "count-up clock", "--port", "--speaker",
+                           "--show-board", "--hold-cpu-latency", "--home-name", "--guest-name",
+                           "--record", "--undo", "--help", "--version"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(usage.find("--resume") != std::string::npos, SB_HAS_RESUME == 1);
   EXPECT_EQ(usage.find("--web") != std::string::npos, SB_HAS_WEB_VIEW == 1);
+  EXPECT_EQ(usage.find("--log") != std::string::npos, SB_HAS_LOG == 1);
   EXPECT_EQ(usage.find("--feed") != std::string::npos, SB_HAS_FEED == 1);
 }
 
@@ -193,7 +239,8 @@ TEST(HostCommandLine, AnOptionOfAFeatureBuiltOutIsRefused) {
   const Feature features[] = {
       {SB_HAS_RESUME == 1, words({"--resume", "m"}), "this build has no match file"},
       {SB_HAS_WEB_VIEW == 1, words({"--web", "8080"}), "this build has no web view"},
-      {SB_HAS_FEED == 1, words({"--log", "events"}), "this build has no match feed"},
+      {SB_HAS_LOG == 1, words({"--log", "events"}), "this build has no match log"},
+      {SB_HAS_FEED == 1, words({"--feed", "mqtt://broker/v/c"}), "this build has no match feed"},
   };
   for (const Feature& feature : features) {
     const ParsedCommandLine parsed = parse_host_options(feature.args);
@@ -202,6 +249,41 @@ TEST(HostCommandLine, AnOptionOfAFeatureBuiltOutIsRefused) {
     } else {
       EXPECT_EQ(parsed.action, HostAction::refuse) << feature.args.front();
       EXPECT_NE(parsed.failure.find(feature.refusal), std::string::npos) << parsed.failure;
+    }
+  }
+}
+
+// Each feature of the table, as a build without it has it: every option of the feature is refused
+// by the feature's name and switch before its value is judged (an empty value or none at all,
+// which the feature itself would refuse in words of its own), and its lines leave --help.
+TEST(HostCommandLine, EveryFeatureBuiltOutRefusesItsOptionsBeforeTheirValues) {
+  const FeatureTable table = host_feature_table();
+  for (std::size_t out = 0; out < table.size(); ++out) {
+    if (table[out]->build_switch.empty()) continue;  // no build is without it
+    std::vector<HostFeatureRow> rows;
+    for (const HostFeatureRow* row : table) rows.push_back(*row);
+    rows[out].make = nullptr;
+    std::vector<const HostFeatureRow*> without;
+    for (const HostFeatureRow& row : rows) without.push_back(&row);
+    const HostFeatureRow& missing = rows[out];
+    for (const OptionSpelling& option : missing.options) {
+      const std::string name(option.name);
+      const std::string expected = name + ": this build has no " + std::string(missing.missing) +
+                                   " (built with " + std::string(missing.build_switch) + "=OFF)";
+      const std::string with_empty_value = name + "=";
+      for (const std::string& arg : {name, with_empty_value}) {
+        if (arg == with_empty_value && !option.takes_value) continue;
+        const ParsedCommandLine parsed = sb::parse_host_options({arg}, without);
+        EXPECT_EQ(parsed.action, HostAction::refuse) << arg;
+        EXPECT_EQ(parsed.failure, expected) << arg;
+      }
+    }
+    const std::string usage = host_usage("countup-console", "count-up clock", without);
+    EXPECT_EQ(usage.find(missing.usage), std::string::npos) << missing.missing;
+    if (table[out]->built()) {
+      EXPECT_NE(host_usage("countup-console", "count-up clock", table).find(missing.usage),
+                std::string::npos)
+          << missing.missing;
     }
   }
 }

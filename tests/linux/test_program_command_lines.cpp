@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "program_runs.h"
 
@@ -36,7 +37,15 @@ ProgramExit run_program(const std::string& program, const std::string& arguments
 struct CommandLineRefusal {
   const char* arguments;
   const char* message_part;  // what the message on standard error says
+  bool bad_option = true;    // refused by the command line, not when the port is opened
 };
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
 
 class CommandLine : public testing::TestWithParam<const char*> {};
 
@@ -68,7 +77,7 @@ TEST_P(CommandLine, RefusesWithExitTwoAndWritesNothing) {
 #else
     {"--web 8080", "this build has no web view"},
 #endif
-    {"--port ppdev:/dev/sb-no-such-port", "/dev/sb-no-such-port"},
+    {"--port ppdev:/dev/sb-no-such-port", "/dev/sb-no-such-port", false},
   };
   for (const CommandLineRefusal& refusal : refusals) {
     const ProgramExit outcome = run_program(program, refusal.arguments);
@@ -76,6 +85,14 @@ TEST_P(CommandLine, RefusesWithExitTwoAndWritesNothing) {
     EXPECT_NE(outcome.err.find(refusal.message_part), std::string::npos)
         << refusal.arguments << ": " << outcome.err;
     EXPECT_TRUE(outcome.out.empty()) << refusal.arguments << ": " << outcome.out;
+    if (!refusal.bad_option) continue;
+    // On a screen of 25 rows the reason stays in view: it and a pointer to --help, not the
+    // whole usage.
+    const std::vector<std::string> lines = lines_of(outcome.err);
+    ASSERT_EQ(lines.size(), 2u) << refusal.arguments << ": " << outcome.err;
+    EXPECT_EQ(lines[0].rfind(program + ": ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(refusal.message_part), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "Try '" + program + " --help' for the options.");
   }
 }
 

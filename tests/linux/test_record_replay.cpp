@@ -18,9 +18,9 @@
 
 #include "board/virtual_board.h"
 #include "host/linux_platform.h"
-#include "options/host_options.h"
 #include "programs/catalogue.h"
 #include "record/record_and_undo.h"
+#include "record/record_options.h"
 #include "runtime/program_frame.h"
 #include "support/host_notices.h"
 #include "terminal/key_queue.h"
@@ -105,8 +105,8 @@ TEST_P(RecordedRun, ReplaysToThePortWritesOfTheRun) {
   BoardPort& port = *owned_port;
   KeyQueue keys;
   LinuxPlatform platform(std::move(owned_port), board, nullptr, keys, replay_tick_period);
-  HostOptions options;
-  options.record_file = path;
+  RecordOptions options;
+  options.file = path;
   options.undo = true;
   HostNotices notices;
   RecordAndUndo recording(platform, options);

@@ -153,7 +153,7 @@ TEST(OutOfMemory, TheFeedTheLogAndTheRecordingStopAndSaySoTheMatchGoesOn) {
                      false, ""};
   options.environment =
       "LD_PRELOAD=" + std::string(SB_FAILING_MALLOC_LIBRARY) +
-      " SB_FAILING_MALLOC_THREADS=sb-feed,sb-log,sb-link,sb-record SB_FAILING_MALLOC_WHILE=" +
+      " SB_FAILING_MALLOC_THREADS=sb-events,sb-log,sb-link,sb-record SB_FAILING_MALLOC_WHILE=" +
       no_memory + " SB_FAILING_MALLOC_LOG=" + f + "/refused";
   ProgramRun run(session, "countup-console", options);
   Screen screen;
@@ -170,12 +170,13 @@ TEST(OutOfMemory, TheFeedTheLogAndTheRecordingStopAndSaySoTheMatchGoesOn) {
   ASSERT_TRUE(session.wait_for(
       [](const Screen& s) {
         return contains(s, "record stopped: out of memory") &&
-               contains(s, "the feed and the match log stopped: out of memory");
+               contains(s, "the match log stopped: out of memory") &&
+               contains(s, "the feed stopped: out of memory");
       },
       screen, 8s))
       << testing::PrintToString(Screen(screen.begin() + 25, screen.end()));
   const std::string refused = read_text(f + "/refused");
-  for (const char* thread : {"sb-feed\n", "sb-record\n"}) {
+  for (const char* thread : {"sb-events\n", "sb-record\n"}) {
     EXPECT_NE(refused.find(thread), std::string::npos) << thread << refused;
   }
   std::filesystem::remove(no_memory);

@@ -1,18 +1,17 @@
 // What the operator is told outside the 80 x 25 console, in tmux panes: the legend of every key
 // of the program and the entry dialog that waits, with the digit typed so far, on the rows below
-// the console; a note longer than the terminal wrapped whole; and at exactly 80 x 25, where no
-// row is left, a failure in the terminal's title while the console stays as it is.
+// the console, also through the host's tapped platform (--undo, --record); a note longer than the
+// terminal wrapped whole; and at exactly 80 x 25, where no row is left, a failure in the terminal's
+// title while the console stays as it is.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "loopback_port.h"
 #include "program_runs.h"
 #include "programs/catalogue.h"
 #include "terminal/key_legend.h"
@@ -70,24 +69,11 @@ std::string wrapped_text(const std::vector<std::string>& rows, std::size_t first
   return text;
 }
 
-TEST(OperatorAids, TheLegendListsEveryKeyAndTheDialogThatWaitsShowsTheDigitTyped) {
-  Session session(80, 45);
-  ProgramRun run(session, "countdown-console", {"--speaker none", false, ""});
+// The first key is only tested for "x"; then "t" opens countdown-console's attack clock dialog,
+// which shows on the rows under the console what it waits for, and the digit once it has it; a
+// digit out of range is dropped, and the rows are gone once the value is stored.
+void expect_the_dialog_shown_below_the_console(Session& session) {
   Screen screen;
-  const std::vector<std::string> legend =
-      key_legend_entries(find_program("countdown-console")->keys);
-  ASSERT_TRUE(session.wait_for(
-      [&](const Screen& s) { return console_drawn(s, countdown_banner) && contains(s, "Keys:"); },
-      screen))
-      << testing::PrintToString(screen);
-  for (const std::string& entry : legend) {
-    EXPECT_TRUE(any_row_holds(rows_below(screen), entry))
-        << entry << testing::PrintToString(screen);
-  }
-  for (const std::string& row : screen) EXPECT_LE(code_points(row), 80) << row;
-
-  // The first key is only tested for "x"; then "t" opens the attack clock's dialog, which shows
-  // on the row under the console what it waits for, and the digit once it has it.
   session.press({"a", "t"});
   ASSERT_TRUE(session.wait_for(
       [&](const Screen& s) {
@@ -111,28 +97,61 @@ TEST(OperatorAids, TheLegendListsEveryKeyAndTheDialogThatWaitsShowsTheDigitTyped
       },
       screen))
       << "the value stored, the dialog's rows gone" << testing::PrintToString(screen);
+}
+
+TEST(OperatorAids, TheLegendListsEveryKeyAndTheDialogThatWaitsShowsTheDigitTyped) {
+  Session session(80, 45);
+  ProgramRun run(session, "countdown-console", {"--speaker none", false, ""});
+  Screen screen;
+  const std::vector<std::string> legend =
+      key_legend_entries(find_program("countdown-console")->keys);
+  ASSERT_TRUE(session.wait_for(
+      [&](const Screen& s) { return console_drawn(s, countdown_banner) && contains(s, "Keys:"); },
+      screen))
+      << testing::PrintToString(screen);
+  for (const std::string& entry : legend) {
+    EXPECT_TRUE(any_row_holds(rows_below(screen), entry))
+        << entry << testing::PrintToString(screen);
+  }
+  for (const std::string& row : screen) EXPECT_LE(code_points(row), 80) << row;
+
+  expect_the_dialog_shown_below_the_console(session);
 
   session.press({"x"});
   EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
 }
 
-// A port on the loopback address that nothing listens on just now.
-int free_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
+// With --undo or --record the program runs on the host's tapped platform, in front of the Linux
+// platform: the dialog's state must go through it to the host as it does without.
+class DialogThroughTheTappedPlatform : public testing::TestWithParam<const char*> {};
+
+TEST_P(DialogThroughTheTappedPlatform, ShowsBelowTheConsoleWhatTheDialogWaitsFor) {
+  Session session(80, 45);
+  std::string arguments = std::string("--speaker none ") + GetParam();
+  if (arguments.ends_with("--record")) arguments += " " + session.folder() + "/dialog.record";
+  ProgramRun run(session, "countdown-console", {arguments, false, ""});
+  Screen screen;
+  ASSERT_TRUE(session.wait_for(
+      [&](const Screen& s) { return console_drawn(s, countdown_banner) && contains(s, "Keys:"); },
+      screen))
+      << testing::PrintToString(screen);
+
+  expect_the_dialog_shown_below_the_console(session);
+
+  session.press({"x"});
+  EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
 }
+
+INSTANTIATE_TEST_SUITE_P(HostOptions, DialogThroughTheTappedPlatform,
+                         testing::Values("--undo", "--record"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.param).substr(2);
+                         });
 
 TEST(OperatorAids, ANoteLongerThanTheTerminalIsWrappedWhole) {
   if (!SB_HAS_WEB_VIEW) GTEST_SKIP() << "the web view's note: this build has no web view";
   Session session(80, 45);
-  const std::string address = "127.0.0.1:" + std::to_string(free_port());
+  const std::string address = "127.0.0.1:" + std::to_string(free_loopback_port());
   ProgramRun run(session, "countup-console", {"--speaker none --web " + address, false, ""});
   const std::string note =
       "web view: http://" + address + "/ (read-only; ?transparent=1 for a transparent background)";

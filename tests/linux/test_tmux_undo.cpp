@@ -48,7 +48,7 @@ TEST_P(TakenBackInTmux, LeavesTheConsoleAndTheBoardAsBefore) {
   Session session(pane_columns, pane_rows);
   const std::string log = session.folder() + "/match.log";
   std::string arguments = "--speaker none --undo";
-#if SB_HAS_FEED
+#if SB_HAS_LOG
   arguments += " --log " + log;
 #endif
   ProgramRun run(session, "countup-console", {arguments, false, ""});
@@ -76,7 +76,7 @@ TEST_P(TakenBackInTmux, LeavesTheConsoleAndTheBoardAsBefore) {
       << testing::PrintToString(screen);
   session.press({"x"});
   EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
-#if SB_HAS_FEED
+#if SB_HAS_LOG
   const std::string logged = read_text(log);
   EXPECT_NE(logged.find("\"kind\":\"undo\",\"undone\":\"" + std::string(c.logged) + "\""),
             std::string::npos)

@@ -1,9 +1,11 @@
 # Builds the Debian package of this build into OUT, unpacks it into a scratch root with dpkg -x
 # and runs every command from there: each answers --version with its name and VERSION, the
 # simulator runs a program, and a console program without a terminal stops with its message.
-# With DOS on, the MS-DOS build of every program is there too.
+# With DOS on, the MS-DOS build of every program is there too. The documents: the README, each
+# page of DOCUMENTS (names in the documentation folder), every link between them and every path a
+# manual page names; with DASHBOARD (its source folder), each of the dashboard's files.
 #   cmake -DCONFIG=CPackConfig.cmake -DOUT=folder -DVERSION=1.0.0 "-DCOMMANDS=a;b" -DDOS=ON
-#         -P this file
+#         "-DDOCUMENTS=a.md;b.md" -DDASHBOARD=folder -P this file
 cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
@@ -67,11 +69,51 @@ if(DOS)
   endif()
 endif()
 
-foreach(document copyright changelog.gz)
-  if(NOT EXISTS ${root}/usr/share/doc/scoreboard/${document})
+# The documents: the README and every page of docs/, beside the copyright and the changelog.
+set(docdir ${root}/usr/share/doc/scoreboard)
+foreach(document copyright changelog.gz README.md ${DOCUMENTS})
+  if(NOT EXISTS ${docdir}/${document})
     string(APPEND failures "usr/share/doc/scoreboard/${document} is missing\n")
   endif()
 endforeach()
+# Every link of the installed pages to a file of their own leads to a file in the package.
+file(GLOB pages ${docdir}/*.md)
+foreach(page IN LISTS pages)
+  file(READ ${page} text)
+  # Each "](" made a mark of its own first: a list element with a bracket would not split.
+  string(REPLACE "](" "\nlink:" text "${text}")
+  string(REGEX MATCHALL "link:[^)# \n]+" links "${text}")
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE "^link:" "" target "${link}")
+    if(NOT target MATCHES "^[a-z]+:" AND NOT EXISTS ${docdir}/${target})
+      get_filename_component(name ${page} NAME)
+      string(APPEND failures "usr/share/doc/scoreboard/${name} links to ${target}, not in the package\n")
+    endif()
+  endforeach()
+endforeach()
+# Every path under /usr/share that a manual page names is in the package.
+file(GLOB manual_pages ${root}/usr/share/man/man1/*.1.gz)
+foreach(manual_page IN LISTS manual_pages)
+  execute_process(COMMAND gzip -dc ${manual_page} OUTPUT_VARIABLE text)
+  string(REPLACE "\\-" "-" text "${text}")
+  string(REGEX MATCHALL "/usr/share/[A-Za-z0-9_./-]*[A-Za-z0-9_/]" paths "${text}")
+  foreach(path IN LISTS paths)
+    if(NOT EXISTS ${root}${path})
+      get_filename_component(name ${manual_page} NAME)
+      string(APPEND failures "${name} names ${path}, which the package does not hold\n")
+    endif()
+  endforeach()
+endforeach()
+
+# The venue dashboard, where the broker's http_dir can serve it: every file of its folder.
+if(DASHBOARD)
+  file(GLOB dashboard_files RELATIVE ${DASHBOARD} ${DASHBOARD}/*)
+  foreach(name IN LISTS dashboard_files)
+    if(NOT EXISTS ${root}/usr/share/scoreboard/dashboard/${name})
+      string(APPEND failures "usr/share/scoreboard/dashboard/${name} is missing\n")
+    endif()
+  endforeach()
+endif()
 
 if(failures)
   message(FATAL_ERROR "${failures}")

@@ -50,6 +50,7 @@ const std::vector<fs::path> freestanding_files = {
     "platform/common/cp437.cpp",
     "platform/common/command_journal.cpp",
     "platform/common/command_journal.h",
+    "platform/common/forwarding_platform.h",
 };
 const std::vector<fs::path> include_folders = {"src", ".", "platform/sim", "platform/common"};
 

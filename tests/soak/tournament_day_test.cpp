@@ -15,7 +15,7 @@
 #include "checked_run.h"
 #include "match_clock_account.h"
 #include "programs/catalogue.h"
-#include "timer_pace.h"
+#include "tick_period.h"
 
 namespace sb::soak {
 namespace {
@@ -76,7 +76,7 @@ class TournamentDay {
   // One tick at the timer's pace, with the clock's account kept.
   void tick(fuzz::CheckedRun& run) {
     const bool running = run.field("running") != 0;
-    const uint32_t step = fuzz::hundredths_before_tick(timer_ticks_++);
+    const uint32_t step = hundredths_before_tick(timer_ticks_++);
     run.tick_after(step);
     if (run.failed()) return;
     const std::string fault =

@@ -1,7 +1,8 @@
-// LAMPTEST.COM: lamp-test on MS-DOS.
+// LAMPTEST.COM: lamp-test on MS-DOS. It has no console, so it says what runs before it starts.
 #include "lamptest/lamp_test.h"
 
 #include "dos_host.h"
+#include "running_note.h"
 
 namespace {
 
@@ -14,4 +15,7 @@ sb::Program& bind(sb::Platform& platform) {
 
 }  // namespace
 
-extern "C" int dos_main() { return sb::dos::run_dos_program(&bind); }
+extern "C" int dos_main() {
+  sb::dos::show_running_note(sb::lamp_test_name, sb::lamp_test_summary);
+  return sb::dos::run_dos_program(&bind);
+}

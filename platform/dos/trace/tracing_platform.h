@@ -13,14 +13,15 @@
 #include <cstdint>
 
 #include "dos_platform.h"
-#include "runtime/platform.h"
+#include "forwarding_platform.h"
 #include "trace_log.h"
 
 namespace sb::dos {
 
-class TracingPlatform final : public Platform {
+class TracingPlatform final : public ForwardingPlatform {
  public:
-  constexpr TracingPlatform(DosPlatform& dos, TraceLog& log) : dos_(dos), log_(log) {}
+  constexpr TracingPlatform(DosPlatform& dos, TraceLog& log)
+      : ForwardingPlatform(dos), dos_(dos), log_(log) {}
 
   void begin(bool has_console);
 
@@ -32,18 +33,10 @@ class TracingPlatform final : public Platform {
   TickHandler read_tick_handler() override;
   void install_tick_handler(TickHandler handler) override;
   void clear_screen() override;
-  void move_cursor(uint8_t column, uint8_t row) override { dos_.move_cursor(column, row); }
-  void set_text_colour(uint8_t colour) override { dos_.set_text_colour(colour); }
-  void set_background_colour(uint8_t colour) override { dos_.set_background_colour(colour); }
-  void write_character(uint8_t cp437) override { dos_.write_character(cp437); }
-  void write_text(const char* cp437) override { dos_.write_text(cp437); }
-  void write_number(int32_t value, uint8_t width) override { dos_.write_number(value, width); }
   uint8_t read_key() override;
   void speaker_on(uint16_t frequency_hz) override;
   void speaker_off() override;
   void wait_milliseconds(uint16_t milliseconds) override;
-  void lock_tick() override { dos_.lock_tick(); }
-  void unlock_tick() override { dos_.unlock_tick(); }
   void end_program(int exit_code) override;
 
  private:
@@ -57,7 +50,7 @@ class TracingPlatform final : public Platform {
   void log_port(char port, uint8_t value);
   void log_screen();
 
-  DosPlatform& dos_;
+  DosPlatform& dos_;  // the inner platform, for what only the DOS platform offers
   TraceLog& log_;
   TickHandler saved_;
   TickHandler program_tick_;

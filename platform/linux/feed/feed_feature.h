@@ -1,24 +1,19 @@
 #pragma once
-// The --feed URL and --log FILE host feature: one call where the host starts its features, one
-// where it stops them. Both read the match from the snapshots the tick publishes, on threads of
-// their own; neither ever delays the tick.
+// The --feed URL host feature, as its row of the feature table makes it.
 
 #include <memory>
 
-#include "support/host_context.h"
+#include "options/host_options.h"
+#include "support/host_feature.h"
 
 namespace sb {
 
-class FeedSession;
-
-// Without --feed and --log, or for a program without a match record, returns null. Otherwise
-// starts the watcher, the match log and the broker link, and tells the operator where they go.
-// A credentials file that is refused, or a log that cannot be opened, is said on the terminal,
-// and the program runs without that part.
-std::unique_ptr<FeedSession> start_feed(HostContext& context);
-
-// After the host has published the final snapshot: the "end" event, the last state and the
-// offline status, the log closed; what could not be delivered is reported after the end.
-void stop_feed(std::unique_ptr<FeedSession>& session, const HostContext& context);
+// Without --feed returns null. Otherwise a feature that, as it starts, links the match's events
+// (those of the match log) and the match's state to an MQTT broker, on threads of their own
+// that never delay the tick, and tells the operator where; a credentials or CA file that is
+// refused is said on the terminal, and the program runs without the feed. At its stop the "end"
+// event, the last state and the offline status go out; what could not be delivered is reported
+// after the end. For a program without a match record it says so and does nothing.
+std::unique_ptr<HostFeature> make_feed_feature(const HostOptions& options);
 
 }  // namespace sb

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "feed/mqtt_words.h"
+#include "support/json_text.h"
 #include "support/option_file.h"
-#include "web/json_text.h"
 
 namespace sb::feed {
 namespace {
@@ -132,7 +132,7 @@ LinkReport MqttLink::finish(std::chrono::milliseconds patience) {
 std::string MqttLink::status_document(bool online, bool ended) const {
   std::string text = online ? "{\"online\":true" : "{\"online\":false";
   text += ",\"program\":";
-  web::append_json_string(text, settings_.program);
+  append_json_string(text, settings_.program);
   if (ended) text += ",\"ended\":true";
   text += ",\"events_dropped\":" + std::to_string(report_.dropped) + "}";
   return text;

@@ -1,90 +1,47 @@
 #include "host/host_features.h"
 
-#include <mutex>
 #include <new>
 
-#if SB_HAS_RESUME
-#include "resume/resume_feature.h"
-#endif
-#if SB_HAS_WEB_VIEW
-#include "web/web_feature.h"
-#endif
-#if SB_HAS_FEED
-#include "feed/feed_feature.h"
-#include "feed/feed_session.h"
-#endif
-
 namespace sb {
-namespace {
 
-// Runs a feature's stop, which may allocate. One that finds no memory is left out, so that the
-// stops after it and the rest of the end still run.
-template <typename Stop>
-void unless_out_of_memory(Stop&& stop) {
-  try {
-    stop();
-  } catch (const std::bad_alloc&) {
+HostFeatures::HostFeatures(FeatureTable table, const HostOptions& options) {
+  for (const HostFeatureRow* row : table) {
+    if (!row->built()) continue;
+    if (std::unique_ptr<HostFeature> feature = row->make(options)) {
+      features_.push_back(std::move(feature));
+    }
   }
 }
 
-}  // namespace
-
-struct HostFeatures::Running {
-#if SB_HAS_RESUME
-  std::unique_ptr<ResumeSession> resume;
-#endif
-#if SB_HAS_WEB_VIEW
-  std::unique_ptr<web::WebView> web;
-#endif
-#if SB_HAS_FEED
-  std::mutex feed_mutex;  // the feed's stop against a post from the main context
-  std::unique_ptr<FeedSession> feed;
-#endif
-};
-
-HostFeatures::HostFeatures() : running_(std::make_unique<Running>()) {}
-
-HostFeatures::~HostFeatures() = default;
-
-void HostFeatures::start([[maybe_unused]] HostContext& context) {
-#if SB_HAS_RESUME
-  running_->resume = start_resume(context);
-  if (!context.refusal.empty()) return;
-#endif
-#if SB_HAS_WEB_VIEW
-  running_->web = start_web_view(context);
-#endif
-#if SB_HAS_FEED
-  running_->feed = start_feed(context);
-#endif
+Platform& HostFeatures::program_platform(Platform& host_platform) {
+  Platform* platform = &host_platform;
+  for (const std::unique_ptr<HostFeature>& feature : features_) {
+    platform = &feature->program_platform(*platform);
+  }
+  return *platform;
 }
 
-void HostFeatures::stop([[maybe_unused]] HostContext& context) {
-#if SB_HAS_FEED
-  unless_out_of_memory([&] {
-    const std::lock_guard<std::mutex> guard(running_->feed_mutex);
-    stop_feed(running_->feed, context);
-  });
-#endif
-#if SB_HAS_WEB_VIEW
-  unless_out_of_memory([&] { stop_web_view(running_->web); });
-#endif
-#if SB_HAS_RESUME
-  unless_out_of_memory([&] { stop_resume(running_->resume, context); });
-#endif
+void HostFeatures::start(HostContext& context) {
+  start_hooks_ = &context.start_hooks;
+  while (started_ < features_.size() && context.refusal.empty()) {
+    features_[started_++]->start(context);
+  }
 }
 
-}  // namespace sb
+void HostFeatures::after_start_values() {
+  if (start_hooks_ == nullptr) return;
+  for (StartHook* hook : *start_hooks_) hook->after_start_values();
+}
 
-namespace sb {
-
-void HostFeatures::post([[maybe_unused]] const feed::MatchEvent& event) {
-#if SB_HAS_FEED
-  unless_out_of_memory([&] {
-    const std::lock_guard<std::mutex> guard(running_->feed_mutex);
-    if (running_->feed) running_->feed->post(event);
-  });
-#endif
+void HostFeatures::stop(HostContext& context) {
+  // A stop that finds no memory is left out, so that the stops after it and the rest of the end
+  // still run.
+  while (started_ > 0) {
+    try {
+      features_[--started_]->stop(context);
+    } catch (const std::bad_alloc&) {
+    }
+  }
 }
 
 }  // namespace sb

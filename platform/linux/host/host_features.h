@@ -1,35 +1,47 @@
 #pragma once
-// The host features this build has (the resume keeper, the web view, the feed), each with its
-// one start call and its one stop call. A feature built out (SB_RESUME, SB_WEB_VIEW, SB_FEED off)
-// has neither, and its options are refused.
+// The host features of one run, as the rows of the feature table make them from the options:
+// the platform the program is bound to, every feature's start in the table's order, and every
+// started feature's stop in the reverse order.
 
 #include <memory>
+#include <vector>
 
-#include "log/match_event.h"
+#include "options/host_options.h"
+#include "runtime/platform.h"
+#include "runtime/program_frame.h"
 #include "support/host_context.h"
+#include "support/host_feature.h"
 
 namespace sb {
 
-class HostFeatures {
+class HostFeatures final : private StartHook {
  public:
-  HostFeatures();
-  ~HostFeatures();
+  // The features the options ask for, each made by its row; a row of a feature the build does
+  // not have makes none (its options were refused).
+  HostFeatures(FeatureTable table, const HostOptions& options);
+  ~HostFeatures() = default;
   HostFeatures(const HostFeatures&) = delete;
   HostFeatures& operator=(const HostFeatures&) = delete;
 
+  // Once, before the program is bound: the host's platform, seen through every feature that
+  // stands between it and the program.
+  Platform& program_platform(Platform& host_platform);
   // Every feature's start, before the terminal is taken; none after one that refuses the start
   // (context.refusal).
   void start(HostContext& context);
-  // Every feature's stop, in the reverse order of the starts: after the final snapshot, or when
-  // the terminal could not be taken.
+  // The program's start hook: every start hook the features added as they started, in their
+  // order.
+  StartHook& start_hook() { return *this; }
+  // The stop of every feature that was started, in the reverse order of the starts: after the
+  // final snapshot, or when the program could not start.
   void stop(HostContext& context);
-  // An event that the match record does not show (an undo), for the match log and the feed
-  // where they run; from the main context, never the tick. Dropped once they have stopped.
-  void post(const feed::MatchEvent& event);
 
  private:
-  struct Running;
-  std::unique_ptr<Running> running_;
+  void after_start_values() override;
+
+  std::vector<std::unique_ptr<HostFeature>> features_;
+  std::size_t started_ = 0;
+  const std::vector<StartHook*>* start_hooks_ = nullptr;  // the context's, once started
 };
 
 }  // namespace sb

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "host/end_signals.h"
+#include "host/feature_table.h"
 #include "host/host_features.h"
-#include "record/record_and_undo.h"
 #include "support/host_context.h"
 #include "support/host_notices.h"
 #include "support/host_snapshot.h"
@@ -92,8 +92,9 @@ class LinuxHost {
         port_failures_(port ? port->failure_count() : nullptr),
         board_config_{info.board.positions, info.board.inputs == BoardInputs::keypad},
         platform_(std::move(port), board_config_, std::move(speaker), keys_),
-        recording_(platform_, options),
-        program_(info.bind(store_, recording_.program_platform())),
+        features_(host_feature_table(), options),
+        program_platform_(features_.program_platform(platform_)),
+        program_(info.bind(store_, program_platform_)),
         drawing_(board_config_.positions, board_label(options)),
         context_{info_, program_.match_record(), platform_, snapshots_, options_, notices_} {}
 
@@ -127,12 +128,6 @@ class LinuxHost {
     // ---- Host features start here, before the terminal is taken. ----
     features_.start(context_);
     if (!context_.refusal.empty()) return refuse_start(context_.refusal);
-    if (const Outcome<> recording = recording_.start(
-            {info_.name, context_.record, context_.start_hook != nullptr}, notices_,
-            [this](const feed::MatchEvent& event) { features_.post(event); });
-        !recording.ok()) {
-      return refuse_start(recording.failure());
-    }
 
     if (program_.console() == nullptr) {
       for (const std::string& line : running_note(info_, options_)) notices_.note(line);
@@ -156,7 +151,7 @@ class LinuxHost {
       }
     });
     tell_what_the_tick_lacks(memory);
-    return run_program(recording_.program_platform(), program_, context_.start_hook);
+    return run_program(program_platform_, program_, &features_.start_hook());
   }
 
   // ---- ... and stop here when the program cannot start: nothing was drawn or written to the
@@ -179,7 +174,7 @@ class LinuxHost {
     layout.console = console;
     layout.force_board = options_.show_board;
     drawing_.measure(layout.board_columns, layout.board_rows);
-    if (console) layout.legend = key_legend_entries(info_.keys, options_.undo);
+    if (console) layout.legend = key_legend_entries(info_.keys, context_.undo_offered);
     layout.title = info_.name;
     CursesSources sources;
     sources.copy_screen = [this](ScreenCells& cells) { platform_.copy_screen(cells); };
@@ -233,7 +228,6 @@ class LinuxHost {
       return false;
     }
     platform_.stop_tick();
-    recording_.stop(notices_);
     // After "x" the program has made its exit writes itself; after a signal the host makes them.
     const PortExitWrites writes = exit_writes_of(program_.properties());
     release_port(cause == EndCause::signal ? &writes : nullptr);
@@ -246,7 +240,7 @@ class LinuxHost {
     last.ended = true;
     snapshots_.publish(last);
 
-    // ---- Host features stop here, one call each, in the reverse order of their start. ----
+    // ---- Host features stop here, in the reverse order of their start. ----
     features_.stop(context_);
     unless_out_of_memory([this] {
       if (port_failures_ != nullptr && port_failures_->failures() > 0) {
@@ -282,7 +276,8 @@ class LinuxHost {
   VirtualBoardConfig board_config_;
   KeyQueue keys_;
   LinuxPlatform platform_;
-  RecordAndUndo recording_;
+  HostFeatures features_;
+  Platform& program_platform_;  // the platform, seen through the features that stand between
   ProgramStore store_;
   Program& program_;
   SnapshotChannel snapshots_;
@@ -290,7 +285,6 @@ class LinuxHost {
   BoardDrawing drawing_;
   HostContext context_;
   std::unique_ptr<Terminal> terminal_;
-  HostFeatures features_;
   CursesTerminal* drawn_by_ = nullptr;  // the terminal that draws the screen, if any
   std::atomic<bool> ending_{false};
 };
@@ -303,15 +297,16 @@ int run_linux_host(const char* program_name, int argc, char** argv) {
     return refuse(std::string(program_name) + ": this program is not part of this build");
   }
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const ParsedCommandLine parsed = parse_host_options(args);
+  const ParsedCommandLine parsed = parse_host_options(args, host_feature_table());
   switch (parsed.action) {
     case HostAction::help:
-      std::fputs(host_usage(info->name, info->summary).c_str(), stdout);
+      std::fputs(host_usage(info->name, info->summary, host_feature_table()).c_str(), stdout);
       return 0;
     case HostAction::version: std::printf("%s %s\n", info->name, SB_VERSION); return 0;
     case HostAction::refuse:
+      // The reason and where the options are told: two lines that stay on a screen of 25.
       std::fprintf(stderr, "%s: %s\n", info->name, parsed.failure.c_str());
-      std::fputs(host_usage(info->name, info->summary).c_str(), stderr);
+      std::fputs(usage_pointer(info->name).c_str(), stderr);
       return exit_usage;
     case HostAction::run: break;
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sb::feed {
+namespace sb {
 namespace {
 
 // The change from before to after on a counter that wraps at modulo, the shorter way round:
@@ -112,4 +112,4 @@ void EventDetector::compare_horns(const TickSnapshot& before, const TickSnapshot
   }
 }
 
-}  // namespace sb::feed
+}  // namespace sb

@@ -7,11 +7,11 @@
 
 #include <vector>
 
-#include "log/match_event.h"
 #include "log/match_fields.h"
+#include "support/match_event.h"
 #include "support/tick_snapshot.h"
 
-namespace sb::feed {
+namespace sb {
 
 class EventDetector {
  public:
@@ -35,4 +35,4 @@ class EventDetector {
   MatchFields fields_;
 };
 
-}  // namespace sb::feed
+}  // namespace sb

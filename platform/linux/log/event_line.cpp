@@ -2,9 +2,9 @@
 
 #include <ctime>
 
-#include "web/json_text.h"
+#include "support/json_text.h"
 
-namespace sb::feed {
+namespace sb {
 
 std::string utc_text(std::chrono::system_clock::time_point when) {
   const auto since = when.time_since_epoch();
@@ -24,15 +24,15 @@ std::string utc_text(std::chrono::system_clock::time_point when) {
 std::string event_line(const MatchEvent& event, const EventStamp& stamp, const MatchFields& fields,
                        const TickSnapshot& match) {
   std::string line = "{\"seq\":" + std::to_string(stamp.seq) + ",\"kind\":";
-  web::append_json_string(line, event.kind);
+  append_json_string(line, event.kind);
   for (const EventValue& value : event.values) {
     line += ',';
-    web::append_json_string(line, value.name);
+    append_json_string(line, value.name);
     line += ':';
     if (const auto* number = std::get_if<int64_t>(&value.value)) {
       line += std::to_string(*number);
     } else {
-      web::append_json_string(line, std::get<std::string>(value.value));
+      append_json_string(line, std::get<std::string>(value.value));
     }
   }
   line += ",\"tick\":" + std::to_string(match.version);
@@ -46,4 +46,4 @@ std::string event_line(const MatchEvent& event, const EventStamp& stamp, const M
   return line;
 }
 
-}  // namespace sb::feed
+}  // namespace sb

@@ -13,11 +13,11 @@
 #include <cstdint>
 #include <string>
 
-#include "log/match_event.h"
 #include "log/match_fields.h"
+#include "support/match_event.h"
 #include "support/tick_snapshot.h"
 
-namespace sb::feed {
+namespace sb {
 
 struct EventStamp {
   uint64_t seq = 0;
@@ -31,4 +31,4 @@ std::string event_line(const MatchEvent& event, const EventStamp& stamp, const M
 // "2026-12-20T11:52:03.123Z".
 std::string utc_text(std::chrono::system_clock::time_point when);
 
-}  // namespace sb::feed
+}  // namespace sb

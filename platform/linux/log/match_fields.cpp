@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-namespace sb::feed {
+namespace sb {
 namespace {
 
 int find(std::span<const RecordField> fields, std::string_view name) {
@@ -82,4 +82,4 @@ std::string clock_text(const MatchFields& fields, const TickSnapshot& snapshot) 
   return text;
 }
 
-}  // namespace sb::feed
+}  // namespace sb

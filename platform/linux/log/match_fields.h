@@ -10,7 +10,7 @@
 #include "runtime/record_fields.h"
 #include "support/tick_snapshot.h"
 
-namespace sb::feed {
+namespace sb {
 
 struct HornCounter {
   int field = -1;
@@ -57,4 +57,4 @@ bool match_changed(const MatchFields& fields, const TickSnapshot& before,
 int32_t played_seconds(const MatchFields& fields, const TickSnapshot& snapshot);
 std::string clock_text(const MatchFields& fields, const TickSnapshot& snapshot);
 
-}  // namespace sb::feed
+}  // namespace sb

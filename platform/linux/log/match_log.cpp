@@ -13,7 +13,7 @@
 
 #include "support/option_file.h"
 
-namespace sb::feed {
+namespace sb {
 namespace {
 
 constexpr std::chrono::seconds retry_after{1};
@@ -164,4 +164,4 @@ LogReport MatchLog::finish(std::chrono::milliseconds patience) {
   return report_;
 }
 
-}  // namespace sb::feed
+}  // namespace sb

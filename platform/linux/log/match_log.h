@@ -20,7 +20,7 @@
 #include "log/match_watcher.h"
 #include "support/bounded_thread.h"
 
-namespace sb::feed {
+namespace sb {
 
 struct LogReport {
   uint64_t written = 0;
@@ -69,4 +69,4 @@ class MatchLog final : public EventSink {
   BoundedThread thread_;  // last: starts after every member above is ready
 };
 
-}  // namespace sb::feed
+}  // namespace sb

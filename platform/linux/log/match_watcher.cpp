@@ -1,31 +1,26 @@
 #include "log/match_watcher.h"
 
-namespace sb::feed {
-namespace {
-
-web::ProgramFacts facts_of(const WatchedProgram& program) {
-  web::ProgramFacts facts{program.name, program.positions, {}};
-  for (const RecordField& field : program.fields) facts.field_names.emplace_back(field.name);
-  return facts;
-}
-
-std::string without_line_end(std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
-}  // namespace
+namespace sb {
 
 MatchWatcher::MatchWatcher(const WatchedProgram& program, std::vector<EventSink*> sinks,
                            StateSink state, WallClock wall_clock)
     : program_(program.name),
       home_name_(program.home_name),
       guest_name_(program.guest_name),
-      facts_(facts_of(program)),
       detector_(match_fields_of(program.fields)),
+      wall_clock_(std::move(wall_clock)),
       sinks_(std::move(sinks)),
-      state_(std::move(state)),
-      wall_clock_(std::move(wall_clock)) {}
+      state_(std::move(state)) {}
+
+void MatchWatcher::add_sink(EventSink& sink) {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  sinks_.push_back(&sink);
+}
+
+void MatchWatcher::set_state_sink(StateSink state) {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  state_ = std::move(state);
+}
 
 void MatchWatcher::observe(const TickSnapshot& snapshot) {
   const std::lock_guard<std::mutex> guard(mutex_);
@@ -43,7 +38,7 @@ void MatchWatcher::observe(const TickSnapshot& snapshot) {
     last_ = snapshot;
     for (const MatchEvent& event : detector_.compare(before, snapshot)) post_locked(event);
   }
-  if (changed && state_) state_(without_line_end(web::match_document(facts_, snapshot)));
+  if (changed && state_) state_(snapshot);
 }
 
 void MatchWatcher::post(MatchEvent event) {
@@ -63,4 +58,4 @@ uint64_t MatchWatcher::events_posted() const {
   return seq_;
 }
 
-}  // namespace sb::feed
+}  // namespace sb

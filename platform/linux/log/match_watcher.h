@@ -1,9 +1,9 @@
 #pragma once
-// Turns the snapshots a program's tick publishes into the match's events and state: compares
-// each snapshot with the one seen before it, numbers the events, writes each as its line and
-// hands it to every sink (the match log, the broker link), and hands the state document to the
-// state sink whenever the match changed. It never touches the tick: it is called with snapshot
-// copies on a thread of the feed's own (or, in a simulation, after each simulated tick).
+// Turns the snapshots a program's tick publishes into the match's events: compares each snapshot
+// with the one seen before it, numbers the events, writes each as its line and hands it to every
+// sink (the match log, the broker link), and hands the snapshot to the state sink whenever the
+// match changed (the feed's state document). It never touches the tick: it is called with
+// snapshot copies on a thread of its own (or, in a simulation, after each simulated tick).
 
 #include <chrono>
 #include <cstdint>
@@ -16,12 +16,11 @@
 
 #include "log/event_detector.h"
 #include "log/event_line.h"
-#include "log/match_event.h"
 #include "runtime/record_fields.h"
+#include "support/match_event.h"
 #include "support/tick_snapshot.h"
-#include "web/web_documents.h"
 
-namespace sb::feed {
+namespace sb {
 
 struct EventEntry {
   uint64_t seq = 0;
@@ -37,7 +36,6 @@ class EventSink {
 
 struct WatchedProgram {
   std::string name;
-  uint8_t positions = 0;
   std::span<const RecordField> fields;
   // The teams' names the program was given, carried by the "start" event; empty: none given.
   std::string home_name = {};
@@ -47,10 +45,15 @@ struct WatchedProgram {
 class MatchWatcher {
  public:
   using WallClock = std::function<std::chrono::system_clock::time_point()>;
-  using StateSink = std::function<void(const std::string& document)>;
+  using StateSink = std::function<void(const TickSnapshot& snapshot)>;
 
   MatchWatcher(const WatchedProgram& program, std::vector<EventSink*> sinks, StateSink state,
                WallClock wall_clock);
+
+  // A sink, or the state sink, given after the watcher was made; before the first snapshot, so
+  // that the sink sees every event.
+  void add_sink(EventSink& sink);
+  void set_state_sink(StateSink state);
 
   // The next snapshot the reader got: the first gives the "start" event, every later one the
   // events since the one before.
@@ -67,14 +70,13 @@ class MatchWatcher {
   const std::string program_;
   const std::string home_name_;
   const std::string guest_name_;
-  const web::ProgramFacts facts_;
   const EventDetector detector_;
-  const std::vector<EventSink*> sinks_;
-  const StateSink state_;
   const WallClock wall_clock_;
   mutable std::mutex mutex_;
+  std::vector<EventSink*> sinks_;
+  StateSink state_;
   std::optional<TickSnapshot> last_;
   uint64_t seq_ = 0;
 };
 
-}  // namespace sb::feed
+}  // namespace sb

@@ -58,13 +58,13 @@ class RecordAndUndo::Announcer final : public UndoListener {
   bool notice_up_ = false;  // main context only
 };
 
-RecordAndUndo::RecordAndUndo(Platform& platform, const HostOptions& options)
+RecordAndUndo::RecordAndUndo(Platform& platform, const RecordOptions& options)
     : platform_(platform), options_(options), tapped_(platform) {}
 
 RecordAndUndo::~RecordAndUndo() = default;
 
 Platform& RecordAndUndo::program_platform() {
-  return options_.record_file || options_.undo ? static_cast<Platform&>(tapped_) : platform_;
+  return options_.file || options_.undo ? static_cast<Platform&>(tapped_) : platform_;
 }
 
 Outcome<> RecordAndUndo::start(const RecordStart& start, HostNotices& notices,
@@ -74,8 +74,8 @@ Outcome<> RecordAndUndo::start(const RecordStart& start, HostNotices& notices,
   if (options_.undo && !undo) {
     notices.note(program_ + ": keeps no match record; --undo takes nothing back");
   }
-  if (options_.record_file) {
-    const std::string& path = *options_.record_file;
+  if (options_.file) {
+    const std::string& path = *options_.file;
     Outcome<OpenedRecordFile> opened = open_record_file(path);
     if (!opened.ok()) return Outcome<>::failed(opened.failure());
     if (!opened.value().set_aside.empty()) {
@@ -112,7 +112,7 @@ void RecordAndUndo::stop(HostNotices& notices) {
   // A writer left in a call to a disk that does not answer keeps its object to the process's
   // end.
   if (report.abandoned) static_cast<void>(writer_.release());
-  const std::string& path = *options_.record_file;
+  const std::string& path = *options_.file;
   if (report.exact) {
     // Writes that failed and were made later lost nothing: the replay is exact all the same.
     notices.report_at_exit(

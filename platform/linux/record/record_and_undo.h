@@ -9,14 +9,14 @@
 #include <string>
 
 #include "command_journal.h"
-#include "log/match_event.h"
-#include "options/host_options.h"
 #include "record/input_ring.h"
+#include "record/record_options.h"
 #include "record/record_writer.h"
 #include "record/tapped_platform.h"
 #include "runtime/platform.h"
 #include "runtime/record_fields.h"
 #include "support/host_notices.h"
+#include "support/match_event.h"
 #include "support/outcome.h"
 
 namespace sb {
@@ -32,9 +32,9 @@ struct RecordStart {
 
 class RecordAndUndo {
  public:
-  using PostEvent = std::function<void(const feed::MatchEvent&)>;
+  using PostEvent = std::function<void(const MatchEvent&)>;
 
-  RecordAndUndo(Platform& platform, const HostOptions& options);
+  RecordAndUndo(Platform& platform, const RecordOptions& options);
   ~RecordAndUndo();
   RecordAndUndo(const RecordAndUndo&) = delete;
   RecordAndUndo& operator=(const RecordAndUndo&) = delete;
@@ -49,12 +49,15 @@ class RecordAndUndo {
   // Once no tick runs any more: the rest of the recording written and the file closed; what the
   // operator must read after the end goes to the notices' exit report.
   void stop(HostNotices& notices);
+  // After the start: whether Ctrl-Z takes back commands (--undo, for a program with a match
+  // record).
+  bool offers_undo() const { return journal_ != nullptr; }
 
  private:
   class Announcer;
 
   Platform& platform_;
-  const HostOptions& options_;
+  const RecordOptions& options_;
   TappedPlatform tapped_;
   std::string program_;
   std::unique_ptr<InputRing> ring_;

@@ -19,9 +19,9 @@ void TappedPlatform::offer_undo(CommandJournal* journal, UndoListener* listener)
 }
 
 void TappedPlatform::stop_recording() {
-  inner_.lock_tick();
+  inner().lock_tick();
   stopped_ = true;
-  inner_.unlock_tick();
+  inner().unlock_tick();
 }
 
 void TappedPlatform::run_tick(void* self) {
@@ -48,37 +48,37 @@ void TappedPlatform::under_tick_lock(Step step) {
     step();
     return;
   }
-  inner_.lock_tick();
+  inner().lock_tick();
   step();
-  inner_.unlock_tick();
+  inner().unlock_tick();
 }
 
 void TappedPlatform::write_data_port(uint8_t value) {
   if (in_tick || !recording()) {
-    inner_.write_data_port(value);
+    inner().write_data_port(value);
     call_made();
     return;
   }
   under_tick_lock([&] {
-    inner_.write_data_port(value);
+    inner().write_data_port(value);
     call_made();
   });
 }
 
 void TappedPlatform::write_control_port(uint8_t value) {
   if (in_tick || !recording()) {
-    inner_.write_control_port(value);
+    inner().write_control_port(value);
     call_made();
     return;
   }
   under_tick_lock([&] {
-    inner_.write_control_port(value);
+    inner().write_control_port(value);
     call_made();
   });
 }
 
 uint8_t TappedPlatform::read_status_port() {
-  const uint8_t status = inner_.read_status_port();
+  const uint8_t status = inner().read_status_port();
   if (in_tick) {
     add(status_input(status, true));
   } else if (recording()) {
@@ -93,7 +93,7 @@ uint8_t TappedPlatform::read_status_port() {
 }
 
 WallTime TappedPlatform::read_wall_clock() {
-  const WallTime now = inner_.read_wall_clock();
+  const WallTime now = inner().read_wall_clock();
   if (in_tick) {
     add(wall_clock_input(now, true));
   } else if (recording()) {
@@ -108,7 +108,7 @@ WallTime TappedPlatform::read_wall_clock() {
 }
 
 CalendarDate TappedPlatform::read_date() {
-  const CalendarDate today = inner_.read_date();
+  const CalendarDate today = inner().read_date();
   if (in_tick) {
     add(date_input(today));
   } else if (recording()) {
@@ -123,7 +123,7 @@ CalendarDate TappedPlatform::read_date() {
 }
 
 TickHandler TappedPlatform::read_tick_handler() {
-  const TickHandler handler = inner_.read_tick_handler();
+  const TickHandler handler = inner().read_tick_handler();
   call_made();
   return handler;
 }
@@ -131,7 +131,7 @@ TickHandler TappedPlatform::read_tick_handler() {
 void TappedPlatform::install_tick_handler(TickHandler handler) {
   if (handler.routine == nullptr) {
     // Once the handler is gone no tick runs: the call counts as made after it.
-    inner_.install_tick_handler(handler);
+    inner().install_tick_handler(handler);
     call_made();
     program_handler_ = handler;
     return;
@@ -147,48 +147,48 @@ void TappedPlatform::install_tick_handler(TickHandler handler) {
   }
   // The first tick of the program finds the call made.
   call_made();
-  inner_.install_tick_handler(TickHandler{&run_tick, this});
+  inner().install_tick_handler(TickHandler{&run_tick, this});
 }
 
 void TappedPlatform::clear_screen() {
-  inner_.clear_screen();
+  inner().clear_screen();
   call_made();
 }
 
 void TappedPlatform::move_cursor(uint8_t column, uint8_t row) {
-  inner_.move_cursor(column, row);
+  inner().move_cursor(column, row);
   call_made();
 }
 
 void TappedPlatform::set_text_colour(uint8_t colour) {
-  inner_.set_text_colour(colour);
+  inner().set_text_colour(colour);
   call_made();
 }
 
 void TappedPlatform::set_background_colour(uint8_t colour) {
-  inner_.set_background_colour(colour);
+  inner().set_background_colour(colour);
   call_made();
 }
 
 void TappedPlatform::write_character(uint8_t cp437) {
-  inner_.write_character(cp437);
+  inner().write_character(cp437);
   call_made();
 }
 
 void TappedPlatform::write_text(const char* cp437) {
-  inner_.write_text(cp437);
+  inner().write_text(cp437);
   call_made();
 }
 
 void TappedPlatform::write_number(int32_t value, uint8_t width) {
-  inner_.write_number(value, width);
+  inner().write_number(value, width);
   call_made();
 }
 
 uint8_t TappedPlatform::read_key() {
-  if (in_tick) return inner_.read_key();
+  if (in_tick) return inner().read_key();
   place_.store(calls_ * 2 + 1, std::memory_order_relaxed);
-  const uint8_t key = inner_.read_key();
+  const uint8_t key = inner().read_key();
   const auto read_made = [&] {
     calls_ = 0;
     place_.store(0, std::memory_order_relaxed);
@@ -206,13 +206,14 @@ uint8_t TappedPlatform::read_key() {
 }
 
 bool TappedPlatform::keys_ended() {
-  const bool ended = inner_.keys_ended();
+  const bool ended = inner().keys_ended();
   call_made();
   return ended;
 }
 
 void TappedPlatform::take_back_last_command() {
   if (journal_ == nullptr || in_tick) {
+    inner().take_back_last_command();
     call_made();
     return;
   }
@@ -225,22 +226,22 @@ void TappedPlatform::take_back_last_command() {
 }
 
 void TappedPlatform::speaker_on(uint16_t frequency_hz) {
-  inner_.speaker_on(frequency_hz);
+  inner().speaker_on(frequency_hz);
   call_made();
 }
 
 void TappedPlatform::speaker_off() {
-  inner_.speaker_off();
+  inner().speaker_off();
   call_made();
 }
 
 void TappedPlatform::wait_milliseconds(uint16_t milliseconds) {
-  inner_.wait_milliseconds(milliseconds);
+  inner().wait_milliseconds(milliseconds);
   call_made();
 }
 
 void TappedPlatform::lock_tick() {
-  inner_.lock_tick();
+  inner().lock_tick();
   if (in_tick) return;
   main_holds_lock_ = true;
   if (journal_ != nullptr) journal_->section_begins();
@@ -253,11 +254,11 @@ void TappedPlatform::unlock_tick() {
     call_made();
     main_holds_lock_ = false;
   }
-  inner_.unlock_tick();
+  inner().unlock_tick();
 }
 
 void TappedPlatform::end_program(int exit_code) {
-  inner_.end_program(exit_code);
+  inner().end_program(exit_code);
   call_made();
 }
 

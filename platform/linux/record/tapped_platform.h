@@ -17,8 +17,8 @@
 #include <cstdint>
 
 #include "command_journal.h"
+#include "forwarding_platform.h"
 #include "record/input_ring.h"
-#include "runtime/platform.h"
 
 namespace sb {
 
@@ -32,11 +32,9 @@ class UndoListener {
   ~UndoListener() = default;
 };
 
-class TappedPlatform final : public Platform {
+class TappedPlatform final : public ForwardingPlatform {
  public:
-  explicit TappedPlatform(Platform& inner) : inner_(inner) {}
-  TappedPlatform(const TappedPlatform&) = delete;
-  TappedPlatform& operator=(const TappedPlatform&) = delete;
+  explicit TappedPlatform(Platform& inner) : ForwardingPlatform(inner) {}
 
   // Before the program runs. Its inputs go into ring; with start_record, the record's every
   // field is added once the tick is installed (a match that a host step put back).
@@ -81,7 +79,6 @@ class TappedPlatform final : public Platform {
   template <typename Step>
   void under_tick_lock(Step step);
 
-  Platform& inner_;
   InputRing* ring_ = nullptr;
   RecordView start_record_;
   bool stopped_ = false;  // under the tick lock

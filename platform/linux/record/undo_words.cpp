@@ -45,7 +45,7 @@ UndoWords describe_undo(const RecordView& record, const UndoResult& result) {
   }
   const JournalEntry& entry = result.undone;
   const auto changed = [&](std::string_view name) { return entry.changes(find(record, name)); };
-  feed::MatchEvent event{"undo", {}};
+  MatchEvent event{"undo", {}};
   std::string what;
   if (const int running = find(record, "running"); entry.changes(running)) {
     const bool start = entry.after[running] != 0;

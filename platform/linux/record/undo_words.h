@@ -7,14 +7,14 @@
 #include <string>
 
 #include "command_journal.h"
-#include "log/match_event.h"
 #include "runtime/record_fields.h"
+#include "support/match_event.h"
 
 namespace sb {
 
 struct UndoWords {
   std::string notice;
-  std::optional<feed::MatchEvent> event;  // none when nothing was taken back
+  std::optional<MatchEvent> event;  // none when nothing was taken back
 };
 
 UndoWords describe_undo(const RecordView& record, const UndoResult& result);

@@ -1,15 +1,19 @@
 #pragma once
-// What a host feature (the resume keeper, the web view) gets from the Linux host: the program,
-// its records, the platform, the options, the tick's snapshots and a way to tell the operator
-// something before the console is drawn.
+// What a host feature (the resume keeper, the web view, ...) gets from the Linux host: the
+// program, its records, the platform, the options, the tick's snapshots, a way to tell the
+// operator something before the console is drawn, and the places where the features meet: the
+// start-up's hooks, the route of posted events and the shelf.
 
 #include <string>
+#include <vector>
 
 #include "host/linux_platform.h"
 #include "options/host_options.h"
 #include "programs/catalogue.h"
 #include "runtime/program_frame.h"
 #include "runtime/record_fields.h"
+#include "support/event_route.h"
+#include "support/feature_shelf.h"
 #include "support/host_notices.h"
 #include "support/tick_snapshot.h"
 
@@ -30,9 +34,18 @@ struct HostContext {
   const HostOptions& options;
   // The operator's notes and live notices outside the console, and the report left after the end.
   HostNotices& notices;
-  // A feature may set the host's step of the start-up (after the match record holds its start
-  // values, before the tick is installed) while it starts, before the program runs.
-  StartHook* start_hook = nullptr;
+  // The host's steps of the start-up (after the match record holds its start values, before the
+  // tick is installed): a feature that needs one adds its own while it starts. They run in the
+  // order of the features.
+  std::vector<StartHook*> start_hooks = {};
+  // Events that the match record does not show, from the feature that makes them (the undo) to
+  // the one that tells them (the match's events).
+  EventRoute posted_events = {};
+  // What a feature leaves for the features after it.
+  FeatureShelf shelf = {};
+  // Set by the feature that offers the undo (Ctrl-Z takes back the last command), which the key
+  // legend then lists.
+  bool undo_offered = false;
   // Set by a feature that finds the program must not start (a match file it must not touch):
   // the reason for the operator. The host then ends with exit status 2, nothing drawn.
   std::string refusal = {};

@@ -6,7 +6,7 @@
 #include "board/board_layout.h"
 #include "board/face_text.h"
 #include "board/segments.h"
-#include "web/json_text.h"
+#include "support/json_text.h"
 
 namespace sb::web {
 namespace {

@@ -102,7 +102,9 @@ function leagueReadsHomePoints() {
     const [topic, ...payload] = line.split(" ");
     points[topic.split("/")[1]] = JSON.parse(payload.join(" ")).fields?.home_score;
   }
-  return points;
+  // The broker hands the retained states over in an order of its own: the courts in name order,
+  // so that the result compares as one text.
+  return Object.fromEntries(Object.entries(points).sort(([a], [b]) => a.localeCompare(b)));
 }
 const forged = JSON.stringify({ program: "forged", fields: { home_score: 77 } });
 
