@@ -35,8 +35,17 @@ bool team_name(unsigned char c) {
 
 bool has_shape(const std::string& text, const TextShape& shape) {
   if (text.size() > shape.longest) return false;
-  return std::all_of(text.begin(), text.end(),
-                     [&](char c) { return shape.allowed(static_cast<unsigned char>(c)); });
+  if (!std::all_of(text.begin(), text.end(),
+                   [&](char c) { return shape.allowed(static_cast<unsigned char>(c)); })) {
+    return false;
+  }
+  // The C1 controls (U+0080..U+009F, 0xC2 0x80..0x9F in UTF-8) act on a terminal too.
+  for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const auto next = static_cast<unsigned char>(text[at + 1]);
+    if (lead == 0xC2 && next >= 0x80 && next <= 0x9F) return false;
+  }
+  return true;
 }
 
 struct Reader {

@@ -273,10 +273,12 @@ void CursesTerminal::run() {
         bool resized = false;
         if (continue_pending.exchange(false)) {
           // The program's raw modes and keypad mode back, and every cell drawn on a terminal
-          // cleared first.
+          // cleared first; the console's cells then once more by the writer, exactly (curses
+          // clears a run of blanks to the end of a line in the background colour alone).
           reset_prog_mode();
           clearok(curscr, TRUE);
           drawn_once_ = false;
+          repaint_console_ = true;
         }
         if (keys || resize_pending.exchange(false)) resized = read_keys();
         draw(resized);
@@ -450,6 +452,16 @@ void CursesTerminal::draw(bool resized) {
     }
     refresh();
   }
+  if (console && repaint_console_ && writer_ready_) {
+    ScreenCells unknown;
+    for (auto& row : unknown) row.fill(ScreenCell{0, 0xFF});  // no cell of the program's
+    changes_.clear();
+    if (writer_.console_changes(unknown, cells_, actual, changes_)) {
+      write_to_terminal(STDOUT_FILENO, changes_);
+      curses_behind_ = true;
+    }
+  }
+  repaint_console_ = false;
   if (console) drawn_cells_ = cells_;
   if (board_changed) drawn_board_ = board;
   drawn_too_small_ = too_small;

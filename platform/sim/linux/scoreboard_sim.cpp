@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "script.h"
 #include "support/option_file.h"
 #include "text_streams.h"
 
@@ -44,24 +43,6 @@ int usage_error(const std::string& message) {
 // The most ticks a script may run by default: about thirty hours of the PC's timer, more than
 // any recorded match day. One short line can ask for years of ticks and terabytes of trace.
 constexpr uint32_t default_max_ticks = 2'000'000;
-
-// The first line at which the script's ticks pass max_ticks, with the script's own line
-// numbers; 0 when they never do. Malformed lines are the simulator's to refuse.
-uint32_t line_past_max_ticks(const std::string& script, uint32_t max_ticks) {
-  sb::MemoryLines lines(script);
-  sb::ScriptEvent event;
-  sb::ScriptError error;
-  uint64_t ticks = 0;
-  uint32_t number = 0;
-  for (sb::Text line; lines.next_line(line);) {
-    ++number;
-    if (sb::parse_script_line(line, event, error) != sb::LineKind::event) continue;
-    if (event.kind == sb::EventKind::tick) ticks += 1;
-    if (event.kind == sb::EventKind::ticks) ticks += event.count;
-    if (ticks > max_ticks) return number;
-  }
-  return 0;
-}
 
 // Larger than the recording of any match day (one of 24 hours is some 30 MB): the simulator
 // holds the script in memory, to check it whole before it runs it.
@@ -144,7 +125,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "scoreboard-sim: %s\n", script.error.c_str());
     return sb::simulation_bad_input;
   }
-  if (const uint32_t line = line_past_max_ticks(script.text, max_ticks); line != 0) {
+  if (const uint32_t line = sb::line_past_max_ticks(script.text, max_ticks); line != 0) {
     std::fprintf(stderr,
                  "scoreboard-sim: line %u: the script runs more than %u ticks (--max-ticks); "
                  "nothing is run\n",
