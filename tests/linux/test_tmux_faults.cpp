@@ -208,17 +208,21 @@ TEST(StuckCalls, TheEndWaitsAtMostOneAndAHalfSecondsForEachFeature) {
   std::this_thread::sleep_for(1500ms);  // every thread is in its call now
   const auto pressed = std::chrono::steady_clock::now();
   session.press({"x"});
-  const int status = run.wait_exit_status(screen);
+  EXPECT_TRUE(session.wait_for([](const Screen& s) { return contains(s, "EXIT=0"); }, screen, 12s))
+      << testing::PrintToString(screen);
   const auto took = std::chrono::steady_clock::now() - pressed;
   std::filesystem::remove(stuck);
-  EXPECT_EQ(status, 0) << testing::PrintToString(screen);
-  // Three features wait (the recording, the feed, the match file), 1.5 s each at most; the
-  // rest is the margin of a loaded machine.
-  EXPECT_LT(took, 6500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+  // Four features wait (the recording, the feed, the match log, the match file), 1.5 s each at
+  // most; the rest is the margin of a loaded machine.
+  EXPECT_LT(took, 8s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
   std::cout << "end with every feature stuck: "
             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
   screen = session.capture_joined();
-  EXPECT_TRUE(contains(screen, "did not answer within 1500 ms")) << testing::PrintToString(screen);
+  for (const char* said : {"record: ", "match log: the disk did not answer within 1500 ms",
+                           "the last save did not finish: the disk did not answer within 1500 ms",
+                           "feed: the broker link's call did not come back within 1500 ms"}) {
+    EXPECT_TRUE(contains(screen, said)) << said << testing::PrintToString(screen);
+  }
 }
 
 }  // namespace
