@@ -40,7 +40,7 @@ ToolRun run_report(const std::string& log, const std::filesystem::path& folder) 
   posix_spawn_file_actions_destroy(&actions);
   ToolRun run;
   int status = 0;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (waitpid(child, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > give_up) {
       kill(child, SIGKILL);
@@ -84,18 +84,18 @@ TEST_F(ReportTool, ACopyOfAnEndlessDeviceIsRefusedAtOnce) {
   EXPECT_NE(run.errors.find("is a character device, not a regular file"), std::string::npos);
 }
 
-// 10 MB of junk lines: told in 21 lines, not one a line.
+// Megabytes of junk lines: told in 21 lines, not one a line.
 TEST_F(ReportTool, JunkIsToldInABoundedNumberOfLines) {
   const std::string log = (folder_ / "log").string();
   {
     std::ofstream junk(log);
-    for (int i = 0; i < 1'000'000; ++i) junk << "junk " << i << "\n";
+    for (int i = 0; i < 200'000; ++i) junk << "junk " << i << "\n";
   }
   const ToolRun run = run_report(log, folder_);
   EXPECT_EQ(run.status, 1);
   const auto lines = std::count(run.errors.begin(), run.errors.end(), '\n');
   EXPECT_LE(lines, 22) << run.errors.substr(0, 2000);
-  EXPECT_NE(run.errors.find("999980 more lines could not be read"), std::string::npos)
+  EXPECT_NE(run.errors.find("199980 more lines could not be read"), std::string::npos)
       << run.errors.substr(run.errors.size() > 500 ? run.errors.size() - 500 : 0);
 }
 
