@@ -15,6 +15,7 @@
 
 #include "figures.h"
 #include "host/linux_platform.h"
+#include "program_board.h"
 #include "programs/catalogue.h"
 #include "runtime/program_frame.h"
 #include "terminal/key_queue.h"
@@ -88,9 +89,7 @@ int main(int argc, char** argv) {
   }
 
   KeyQueue keys;
-  LinuxPlatform platform(
-      nullptr, VirtualBoardConfig{info->board.positions, info->board.inputs == BoardInputs::keypad},
-      nullptr, keys);
+  LinuxPlatform platform(nullptr, board_config(*info), nullptr, keys);
   ProgramStore store;
   Program& program = info->bind(store, platform);
   const ClockReader clock(program.match_record());

@@ -19,12 +19,36 @@ set(sb_commands ${SB_PROGRAMS} scoreboard-sim)
 if(TARGET scoreboard-report)
   list(APPEND sb_commands scoreboard-report)
 endif()
+# Each page is built from its source and the parts it includes (docs/man/parts/), so that what
+# several pages say alike is written once.
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man ${PROJECT_BINARY_DIR}/package)
+file(GLOB sb_man_parts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/parts/*.man)
 foreach(page IN LISTS sb_commands)
-  sb_compressed(${PROJECT_SOURCE_DIR}/docs/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+  set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.1.in)
+  set(built ${PROJECT_BINARY_DIR}/man/${page}.1)
+  add_custom_command(OUTPUT ${built}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${built} -DPAGE=${page}
+            "-DPROGRAMS=${SB_PROGRAMS}" -P ${PROJECT_SOURCE_DIR}/cmake/make_man_page.cmake
+    DEPENDS ${source} ${sb_man_parts} ${PROJECT_SOURCE_DIR}/cmake/make_man_page.cmake
+    COMMENT "Building the manual page ${page}(1)"
+    VERBATIM)
+  sb_compressed(${built} ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
   list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
 endforeach()
 install(FILES ${sb_compressed_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The audience page's paths and parameters, a page of its own in section 7.
+sb_compressed(${PROJECT_SOURCE_DIR}/docs/man/scoreboard-web.7 ${PROJECT_BINARY_DIR}/man/scoreboard-web.7.gz)
+list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/man/scoreboard-web.7.gz)
+install(FILES ${PROJECT_BINARY_DIR}/man/scoreboard-web.7.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
+
+# The example configuration of a league's brokers (docs/league.md is among the pages below),
+# and the screenshots the pages show.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/examples/league
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 # The changelog, whose newest entry must be this version.
 set(sb_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
@@ -100,6 +124,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard.rules
         COMPONENT system EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard-limits.conf
         DESTINATION /etc/security/limits.d RENAME scoreboard.conf
+        COMPONENT system EXCLUDE_FROM_ALL)
+# The same group's access to the FTDI adapters and the GPIO chips, a udev rule.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/scoreboard-udev.rules
+        DESTINATION lib/udev/rules.d RENAME 60-scoreboard.rules
         COMPONENT system EXCLUDE_FROM_ALL)
 
 # The PC that boots into the match: the unit template and the options it reads.

@@ -1,13 +1,10 @@
 #include "checked_run.h"
 
+#include "program_board.h"
 #include "runtime/program_frame.h"
 
 namespace sb::fuzz {
 namespace {
-
-VirtualBoardConfig board_of(const ProgramInfo& program) {
-  return VirtualBoardConfig{program.board.positions, program.board.inputs == BoardInputs::keypad};
-}
 
 const RecordField* find_field(const RecordView& record, std::string_view name) {
   for (const RecordField& field : record.fields) {
@@ -20,7 +17,7 @@ const RecordField* find_field(const RecordView& record, std::string_view name) {
 
 CheckedRun::CheckedRun(const ProgramInfo& program)
     : shape_(find_edition_shape(program.name)),
-      sim_(board_of(program), false),
+      sim_(board_config(program), false),
       checking_(sim_),
       program_(program.bind(store_, checking_)) {
   sim_.attach(nullptr, &sim_errors_);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "runtime/key_table.h"
 #include "tick_period.h"
 
 namespace sb::fuzz {
@@ -14,9 +15,18 @@ constexpr uint32_t hundredths_per_day = 24u * 60 * 60 * 100;
 constexpr std::array<uint8_t, 20> operator_keys = {' ', 13,  'p', 'm', 't', 'f', 'h',
                                                    'k', 'i', '0', '1', '2', '3', '5',
                                                    '9', 'P', 'x', 'a', 0,   255};
-// Scan codes: F1 to F8, the arrows, and two without a binding.
-constexpr std::array<uint8_t, 12> scan_codes = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40,
-                                                0x41, 0x42, 0x4B, 0x4D, 0x43, 0x48};
+// Scan codes: every named key without a character (F1 to F8, the arrows), and two without a
+// binding, F9 and the up arrow.
+constexpr std::array<uint8_t, 12> scan_codes = [] {
+  std::array<uint8_t, 12> codes{};
+  std::size_t count = 0;
+  for (const NamedKey& key : named_keys) {
+    if (key.extended()) codes[count++] = key.scan_code;
+  }
+  codes[count++] = 0x43;
+  codes[count++] = 0x48;
+  return codes;
+}();
 
 enum Event : uint8_t {
   any_key,

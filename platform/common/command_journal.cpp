@@ -1,5 +1,8 @@
 #include "command_journal.h"
 
+#include "countdown/countdown_field_names.h"
+#include "countup/countup_field_names.h"
+
 namespace sb {
 namespace {
 
@@ -34,23 +37,23 @@ CommandJournal::CommandJournal(RecordView record) : record_(record), roles_(role
 
 CommandJournal::Roles CommandJournal::roles_of(RecordView record) {
   Roles roles;
-  const char* const wall_names[4] = {"wall_time.hour", "wall_time.minute", "wall_time.second",
-                                     "wall_time.hundredths"};
-  const char* const counter_names[] = {"home_score", "guest_score", "home_fouls", "guest_fouls",
-                                       "period"};
-  const char* const horn_names[] = {"horn_ticks", "end_signal_ticks", "attack_signal_ticks"};
+  const char* const counter_names[] = {field_name::home_score, field_name::guest_score,
+                                       field_name::home_fouls, field_name::guest_fouls,
+                                       field_name::period};
+  const char* const horn_names[] = {field_name::horn_ticks, field_name::end_signal_ticks,
+                                    field_name::attack_signal_ticks};
   struct Named {
     const char* name;
     int* place;
   };
-  const Named named[] = {{"minutes", &roles.minutes},
-                         {"seconds", &roles.seconds},
-                         {"hundredths", &roles.hundredths},
-                         {"attack_seconds", &roles.attack_seconds},
-                         {"attack_hundredths", &roles.attack_hundredths},
-                         {"running", &roles.running},
-                         {"attack_running", &roles.attack_running},
-                         {"limit_minutes", &roles.limit_minutes}};
+  const Named named[] = {{field_name::minutes, &roles.minutes},
+                         {field_name::seconds, &roles.seconds},
+                         {field_name::hundredths, &roles.hundredths},
+                         {field_name::attack_seconds, &roles.attack_seconds},
+                         {field_name::attack_hundredths, &roles.attack_hundredths},
+                         {field_name::running, &roles.running},
+                         {field_name::attack_running, &roles.attack_running},
+                         {field_name::limit_minutes, &roles.limit_minutes}};
   const size_t count =
       record.fields.size() < journal_max_fields ? record.fields.size() : journal_max_fields;
   for (size_t index = 0; index < count; ++index) {
@@ -61,7 +64,7 @@ CommandJournal::Roles CommandJournal::roles_of(RecordView record) {
       if (same_name(name, role.name)) *role.place = field;
     }
     for (int part = 0; part < 4; ++part) {
-      if (same_name(name, wall_names[part])) roles.wall_time[part] = field;
+      if (same_name(name, field_name::wall_time_fields[part])) roles.wall_time[part] = field;
     }
     for (const char* counter : counter_names) {
       if (same_name(name, counter)) roles.counters |= bit;
@@ -69,7 +72,7 @@ CommandJournal::Roles CommandJournal::roles_of(RecordView record) {
     for (const char* horn : horn_names) {
       if (same_name(name, horn)) roles.horns |= bit;
     }
-    if (same_name(name, "played_minutes")) roles.clock_counts_down = true;
+    if (same_name(name, field_name::played_minutes)) roles.clock_counts_down = true;
   }
   return roles;
 }

@@ -2,6 +2,7 @@
 
 #include "pc_timer.h"
 #include "real_mode.h"
+#include "runtime/key_table.h"
 
 extern "C" {
 void sb_dos_int08_entry();
@@ -108,7 +109,7 @@ uint8_t DosPlatform::read_key() {
   }
   const uint16_t key = bios_read_key();
   const auto character = static_cast<uint8_t>(key);
-  if (character == 0) {
+  if (character == extended_key_prefix) {
     pending_scan_code_ = static_cast<uint8_t>(key >> 8);
     scan_code_pending_ = true;
   }

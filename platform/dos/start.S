@@ -40,7 +40,10 @@ _start:
 
         cli
         movw    %ax, %ss
-        movl    $__main_stack_end, %esp   // compiled code addresses the stack through all of ESP
+        // Compiled code addresses the stack through all of ESP, while push and call move only SP:
+        // an image that ends at 64 KB would start SP at 0, and its first push would leave ESP at
+        // 1FFFCh, past the segment. The top four bytes stay unused so that SP never wraps.
+        movl    $__main_stack_end - 4, %esp
         sti
         cld
         movw    $__bss_start, %di

@@ -1,5 +1,7 @@
 #include "script.h"
 
+#include "runtime/key_table.h"
+
 namespace sb {
 namespace {
 
@@ -30,20 +32,6 @@ class Tokens {
 
   Text line_;
   size_t at_ = 0;
-};
-
-struct NamedKey {
-  Text name;
-  uint8_t bytes[2];
-  uint8_t count;
-};
-
-// Keys without a character arrive as 0 and then their scan code.
-constexpr NamedKey named_keys[] = {
-    {"space", {0x20}, 1},    {"enter", {0x0D}, 1},      {"F1", {0x00, 0x3B}, 2},
-    {"F2", {0x00, 0x3C}, 2}, {"F3", {0x00, 0x3D}, 2},   {"F4", {0x00, 0x3E}, 2},
-    {"F5", {0x00, 0x3F}, 2}, {"F6", {0x00, 0x40}, 2},   {"F7", {0x00, 0x41}, 2},
-    {"F8", {0x00, 0x42}, 2}, {"left", {0x00, 0x4B}, 2}, {"right", {0x00, 0x4D}, 2},
 };
 
 struct DumpName {
@@ -127,8 +115,9 @@ bool parse_key(Text token, ScriptEvent& event) {
     return true;
   }
   for (const NamedKey& named : named_keys) {
-    if (named.name == token) {
-      for (uint8_t index = 0; index < named.count; ++index) add_key(event, named.bytes[index]);
+    if (Text(named.word) == token) {
+      add_key(event, named.character);
+      if (named.extended()) add_key(event, named.scan_code);
       return true;
     }
   }

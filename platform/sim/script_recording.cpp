@@ -1,22 +1,13 @@
 #include "script_recording.h"
 
+#include "runtime/key_table.h"
+
 namespace sb {
 namespace {
 
 constexpr uint32_t hundredths_per_second = 100;
 constexpr uint32_t hundredths_per_minute = 60 * hundredths_per_second;
 constexpr uint32_t hundredths_per_hour = 60 * hundredths_per_minute;
-
-struct KeyName {
-  uint8_t scan_code;
-  const char* name;
-};
-
-// The keys without a character that a script names: 0, then their scan code.
-constexpr KeyName extended_key_names[] = {
-    {0x3B, "F1"}, {0x3C, "F2"}, {0x3D, "F3"}, {0x3E, "F4"},   {0x3F, "F5"},
-    {0x40, "F6"}, {0x41, "F7"}, {0x42, "F8"}, {0x4B, "left"}, {0x4D, "right"},
-};
 
 void two_digits(TextWriter& out, uint32_t value) {
   out << static_cast<char>('0' + value / 10 % 10) << static_cast<char>('0' + value % 10);
@@ -210,21 +201,15 @@ void ScriptRecording::write_keys() {
   for (size_t index = 0; index < key_count_; ++index) {
     const uint8_t key = keys_waiting_[index];
     out_ << ' ';
-    if (key == 0 && index + 1 < key_count_) {
-      const char* name = nullptr;
-      for (const KeyName& named : extended_key_names) {
-        if (named.scan_code == keys_waiting_[index + 1]) name = named.name;
-      }
-      if (name != nullptr) {
-        out_ << name;
+    if (key == extended_key_prefix && index + 1 < key_count_) {
+      if (const NamedKey* named = find_extended_key(keys_waiting_[index + 1])) {
+        out_ << named->word;
         ++index;
         continue;
       }
     }
-    if (key == ' ') {
-      out_ << "space";
-    } else if (key == '\r') {
-      out_ << "enter";
+    if (const NamedKey* named = find_character_key(key)) {
+      out_ << named->word;
     } else if (key >= 0x21 && key <= 0x7E) {
       out_ << static_cast<char>(key);
     } else {

@@ -1,14 +1,11 @@
 #include "simulator.h"
 
 #include "dumps.h"
+#include "program_board.h"
 #include "runtime/program_frame.h"
 
 namespace sb {
 namespace {
-
-VirtualBoardConfig board_config(const ProgramInfo& program) {
-  return VirtualBoardConfig{program.board.positions, program.board.inputs == BoardInputs::keypad};
-}
 
 // The events that, ahead of every other, take effect before the program starts.
 bool applies_before_start(const ScriptEvent& event) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "runtime/key_table.h"
 #include "runtime/platform.h"
 
 namespace sb {
@@ -47,10 +48,7 @@ struct KeyBindings {
   std::span<const KeyBinding> own_extended;
 };
 
-// Key bytes.
-inline constexpr uint8_t extended_key_prefix = 0x00;
-inline constexpr uint8_t key_enter = 0x0D;
-inline constexpr uint8_t key_space = 0x20;
+// The letters the editions bind.
 inline constexpr uint8_t key_p = 0x70;
 inline constexpr uint8_t key_m = 0x6D;
 inline constexpr uint8_t key_t = 0x74;
@@ -61,29 +59,20 @@ inline constexpr uint8_t key_i = 0x69;
 // Ctrl-Z: no named key sends it and no entry dialog takes it (it is not a digit).
 inline constexpr uint8_t key_undo = 0x1A;
 
-// Scan codes.
-inline constexpr uint8_t scan_f1 = 0x3B;
-inline constexpr uint8_t scan_f2 = 0x3C;
-inline constexpr uint8_t scan_f3 = 0x3D;
-inline constexpr uint8_t scan_f4 = 0x3E;
-inline constexpr uint8_t scan_f5 = 0x3F;
-inline constexpr uint8_t scan_f6 = 0x40;
-inline constexpr uint8_t scan_f7 = 0x41;
-inline constexpr uint8_t scan_f8 = 0x42;
-inline constexpr uint8_t scan_left_arrow = 0x4B;
-inline constexpr uint8_t scan_right_arrow = 0x4D;
-
 // The keys every console edition binds alike.
 inline constexpr KeyBinding shared_plain_bindings[] = {
-    {key_space, Command::StartStop},   {key_p, Command::EnterMinutes},
-    {key_m, Command::EnterSeconds},    {key_f, Command::NextPeriod},
-    {key_i, Command::ToggleClockMode}, {key_undo, Command::Undo},
+    {space_key.character, Command::StartStop},
+    {key_p, Command::EnterMinutes},
+    {key_m, Command::EnterSeconds},
+    {key_f, Command::NextPeriod},
+    {key_i, Command::ToggleClockMode},
+    {key_undo, Command::Undo},
 };
 inline constexpr KeyBinding shared_extended_bindings[] = {
-    {scan_f1, Command::HomePlusOne},   {scan_f2, Command::HomePlusTwo},
-    {scan_f3, Command::HomeMinusOne},  {scan_f4, Command::HomeFoul},
-    {scan_f5, Command::GuestPlusOne},  {scan_f6, Command::GuestPlusTwo},
-    {scan_f7, Command::GuestMinusOne}, {scan_f8, Command::GuestFoul},
+    {f1_key.scan_code, Command::HomePlusOne},   {f2_key.scan_code, Command::HomePlusTwo},
+    {f3_key.scan_code, Command::HomeMinusOne},  {f4_key.scan_code, Command::HomeFoul},
+    {f5_key.scan_code, Command::GuestPlusOne},  {f6_key.scan_code, Command::GuestPlusTwo},
+    {f7_key.scan_code, Command::GuestMinusOne}, {f8_key.scan_code, Command::GuestFoul},
 };
 
 // The shared tables together with an edition's own keys.

@@ -18,12 +18,12 @@ struct CountdownEdition {
 
 // The keys this edition adds to the shared ones.
 inline constexpr KeyBinding countdown_plain_keys[] = {
-    {key_enter, Command::SoundHorn},
+    {enter_key.character, Command::SoundHorn},
     {key_t, Command::EnterAttack},
 };
 inline constexpr KeyBinding countdown_extended_keys[] = {
-    {scan_left_arrow, Command::ResumeAttack},
-    {scan_right_arrow, Command::ResetAttack},
+    {left_arrow_key.scan_code, Command::ResumeAttack},
+    {right_arrow_key.scan_code, Command::ResetAttack},
 };
 
 inline constexpr CountdownEdition countdown_console_edition{

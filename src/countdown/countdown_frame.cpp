@@ -59,7 +59,7 @@ Frame match_frame(const CountdownState& state, bool blink_phase) {
   slot(frame, signal_slot) = FrameSlot{state.signal_code, 0};
   const uint8_t stopped = flag(state.running == 0);
   const uint8_t blink = flag(blink_phase);
-  if (state.minutes >= 1) {
+  if (countdown_clock_reading(state) == ClockReading::minutes_seconds) {
     put_clock(frame, {state.seconds, state.minutes, {stopped, blink, 0, state.running}});
   } else {
     put_clock(frame, {state.hundredths, state.seconds, {stopped, 1, blink, state.running}});
@@ -84,9 +84,15 @@ Frame time_of_day_frame(const WallTime& time) {
 
 }  // namespace
 
+ClockReading countdown_clock_reading(const CountdownState& state) {
+  if (state.clock_mode != 0) return ClockReading::time_of_day;
+  return state.minutes >= 1 ? ClockReading::minutes_seconds : ClockReading::seconds_hundredths;
+}
+
 Frame compose_countdown_frame(const CountdownState& state, bool blink_phase) {
-  return state.clock_mode != 0 ? time_of_day_frame(state.wall_time)
-                               : match_frame(state, blink_phase);
+  return countdown_clock_reading(state) == ClockReading::time_of_day
+             ? time_of_day_frame(state.wall_time)
+             : match_frame(state, blink_phase);
 }
 
 }  // namespace sb

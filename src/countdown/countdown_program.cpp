@@ -3,9 +3,17 @@
 #include "console/console_commands.h"
 #include "console/screen_mask.h"
 #include "countdown/countdown_commands.h"
+#include "countdown/countdown_frame.h"
 #include "countdown/countdown_tick.h"
 
 namespace sb {
+namespace {
+
+ClockReading clock_reading_of(const void* record) {
+  return countdown_clock_reading(*static_cast<const CountdownState*>(record));
+}
+
+}  // namespace
 
 void CountdownProgram::bind(Platform& bound_platform) {
   platform = &bound_platform;
@@ -35,7 +43,9 @@ void CountdownProgram::perform_key_command(Command command, uint8_t& last_key) {
   perform(command, CommandContext::key_loop);
 }
 
-RecordView CountdownProgram::match_record() { return {&state, countdown_record_fields()}; }
+RecordView CountdownProgram::match_record() {
+  return {&state, countdown_record_fields(), clock_reading_of};
+}
 
 void CountdownProgram::perform(Command command, CommandContext context) {
   perform_command(

@@ -1,5 +1,7 @@
 #include "countdown/countdown_state.h"
 
+#include "countdown/countdown_field_names.h"
+
 namespace sb {
 namespace {
 

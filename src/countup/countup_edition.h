@@ -45,9 +45,9 @@ constexpr uint8_t match_frame_length(const CountupEdition& edition) {
 }
 
 // Keys each edition adds to the shared bindings.
-inline constexpr KeyBinding countup_horn_keys[] = {{key_enter, Command::SoundHorn},
+inline constexpr KeyBinding countup_horn_keys[] = {{enter_key.character, Command::SoundHorn},
                                                    {key_h, Command::ToggleLimit}};
-inline constexpr KeyBinding countup_horn_enable_keys[] = {{key_enter, Command::SoundHorn},
+inline constexpr KeyBinding countup_horn_enable_keys[] = {{enter_key.character, Command::SoundHorn},
                                                           {key_h, Command::ToggleLimit},
                                                           {key_k, Command::ToggleHornEnable}};
 inline constexpr KeyBinding countup_11_keys[] = {{key_h, Command::ToggleLimit},

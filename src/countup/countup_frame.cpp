@@ -64,9 +64,14 @@ Frame time_of_day_frame(const WallTime& wall_time) {
 
 }  // namespace
 
+ClockReading countup_clock_reading(const CountupState& state) {
+  return state.clock_mode != 0 ? ClockReading::time_of_day : ClockReading::minutes_seconds;
+}
+
 Frame compose_countup_frame(const CountupState& state, const CountupEdition& edition, bool blink) {
-  return state.clock_mode != 0 ? time_of_day_frame(state.wall_time)
-                               : match_frame(state, edition, blink);
+  return countup_clock_reading(state) == ClockReading::time_of_day
+             ? time_of_day_frame(state.wall_time)
+             : match_frame(state, edition, blink);
 }
 
 void count_horn_slot(CountupState& state, const CountupEdition& edition) {

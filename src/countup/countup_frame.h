@@ -7,8 +7,12 @@
 #include "boardlink/frame.h"
 #include "countup/countup_edition.h"
 #include "countup/countup_state.h"
+#include "runtime/clock_reading.h"
 
 namespace sb {
+
+// The time of day while clock_mode is set, otherwise the match clock's minutes and seconds.
+ClockReading countup_clock_reading(const CountupState& state);
 
 // The match frame while clock_mode is 0, the 12 time-of-day slots otherwise: blank, the minute
 // units and tens, the hour units and tens (blank below 10), seven blanks. A pure function of the

@@ -3,9 +3,17 @@
 #include "console/console_commands.h"
 #include "console/screen_mask.h"
 #include "countup/countup_commands.h"
+#include "countup/countup_frame.h"
 #include "countup/countup_tick.h"
 
 namespace sb {
+namespace {
+
+ClockReading clock_reading_of(const void* record) {
+  return countup_clock_reading(*static_cast<const CountupState*>(record));
+}
+
+}  // namespace
 
 void CountupProgram::bind(const CountupEdition& bound_edition, Platform& bound_platform) {
   edition = &bound_edition;
@@ -34,6 +42,10 @@ void CountupProgram::perform_key_command(Command command, uint8_t& last_key) {
                                             state.clock_mode};
   if (perform_console_command(*platform, command, console_fields, last_key)) return;
   perform(command, CommandContext::key_loop);
+}
+
+RecordView CountupProgram::match_record() {
+  return {&state, countup_record_fields(*edition), clock_reading_of};
 }
 
 void CountupProgram::perform(Command command, CommandContext context) {

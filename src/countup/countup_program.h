@@ -24,7 +24,7 @@ class CountupProgram final : public ConsoleProgram {
   void store_start_values() override;
   void tick() override;
   void dispatch_key(uint8_t& last_key) override;
-  RecordView match_record() override { return {&state, countup_record_fields(*edition)}; }
+  RecordView match_record() override;
 
   // Performs a command read in the key loop: an entry dialog or the "i" rule, or perform's.
   void perform_key_command(Command command, uint8_t& last_key);

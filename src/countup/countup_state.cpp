@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "countup/countup_edition.h"
+#include "countup/countup_field_names.h"
 
 namespace sb {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The operations through which every program reaches the machine. The core calls nothing else:
-// a host platform (the simulator, Linux, one day DOS itself) implements this interface.
+// a host platform (the simulator, Linux, MS-DOS) implements this interface.
 
 #include <cstdint>
 

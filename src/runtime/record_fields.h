@@ -8,6 +8,8 @@
 #include <span>
 #include <type_traits>
 
+#include "runtime/clock_reading.h"
+
 namespace sb {
 
 enum class FieldWidth : uint8_t { u8, i16, u16 };
@@ -20,10 +22,12 @@ struct RecordField {
   int32_t max;
 };
 
-// A record together with its field list.
+// A record together with its field list, and what the board's clock digits mean in the frame the
+// record gives (null: the board has no clock).
 struct RecordView {
   void* record = nullptr;
   std::span<const RecordField> fields;
+  ClockReading (*clock_reading)(const void* record) = nullptr;
 };
 
 // The width of a member of one of the record's types; any other type does not compile.
@@ -41,13 +45,13 @@ constexpr FieldWidth field_width() {
 }
 
 // The field of Record at the member path (a member, or a member of a member: wall_time.hour),
-// named by the path, its width taken from the member's type.
-#define SB_RECORD_FIELD(Record, path, min, max)                                                    \
-  ::sb::RecordField {                                                                              \
-#path,                                                                                         \
-        ::sb::field_width < std::remove_cvref_t < decltype(static_cast <Record*>(nullptr)->path)>> \
-            (),                                                                                    \
-        static_cast < uint16_t>(offsetof(Record, path)), min, max                                  \
+// named by the constant of the same path in namespace sb::field_name (each kind's
+// <kind>_field_names.h), its width taken from the member's type.
+#define SB_RECORD_FIELD(Record, path, min, max)                                                  \
+  ::sb::RecordField {                                                                            \
+    ::sb::field_name::path,                                                                      \
+        ::sb::field_width<std::remove_cvref_t<decltype(static_cast<Record*>(nullptr)->path)>>(), \
+        static_cast<uint16_t>(offsetof(Record, path)), min, max                                  \
   }
 
 int32_t read_field(const void* record, const RecordField& field);

@@ -15,6 +15,7 @@
 
 #include "log/match_log.h"
 #include "log/match_watcher.h"
+#include "program_board.h"
 #include "programs/catalogue.h"
 #include "sim_platform.h"
 #include "started_program.h"
@@ -60,8 +61,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sb-feed-simulated-match: no program %s\n", options.program.c_str());
     return 2;
   }
-  sb::SimPlatform platform({info->board.positions, info->board.inputs == sb::BoardInputs::keypad},
-                           false);
+  sb::SimPlatform platform(sb::board_config(*info), false);
   sb::bench::StartedProgram program(*info, platform, [&](uint8_t key) {
     platform.queue_keys(std::span<const uint8_t>(&key, 1));
   });

@@ -12,8 +12,8 @@ namespace sb {
 namespace {
 
 // An edition that adds Enter to the plain keys and the left arrow to the extended ones.
-constexpr KeyBinding own_plain[] = {{key_enter, Command::SoundHorn}};
-constexpr KeyBinding own_extended[] = {{scan_left_arrow, Command::ResumeAttack}};
+constexpr KeyBinding own_plain[] = {{enter_key.character, Command::SoundHorn}};
+constexpr KeyBinding own_extended[] = {{left_arrow_key.scan_code, Command::ResumeAttack}};
 constexpr KeyBindings bindings = edition_bindings(own_plain, own_extended);
 
 struct DispatchCase {

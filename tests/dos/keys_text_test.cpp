@@ -13,6 +13,7 @@
 #include <string>
 
 #include "programs/catalogue.h"
+#include "runtime/key_table.h"
 #include "runtime/program_frame.h"
 
 namespace sb {
@@ -20,19 +21,16 @@ namespace {
 
 using KeyNames = std::set<std::string>;
 
-// A key as KEYS.TXT names it.
+// A key as KEYS.TXT names it: a named key by its label, as the key legend shows it.
 std::string plain_key_name(uint8_t byte) {
-  if (byte == key_space) return "space";
-  if (byte == key_enter) return "Enter";
+  if (const NamedKey* key = find_character_key(byte)) return key->label;
   if (byte >= 0x01 && byte <= 0x1A) return std::string("Ctrl-") + static_cast<char>('A' + byte - 1);
   if (byte > 0x20 && byte < 0x7F) return std::string(1, static_cast<char>(byte));
   return "byte " + std::to_string(byte);
 }
 
 std::string extended_key_name(uint8_t scan_code) {
-  if (scan_code >= scan_f1 && scan_code <= scan_f8) return "F" + std::to_string(scan_code - 0x3A);
-  if (scan_code == scan_left_arrow) return "Left";
-  if (scan_code == scan_right_arrow) return "Right";
+  if (const NamedKey* key = find_extended_key(scan_code)) return key->label;
   return "scan code " + std::to_string(scan_code);
 }
 

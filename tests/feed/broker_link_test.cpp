@@ -5,8 +5,11 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -169,7 +172,14 @@ TEST(BrokerLink, AScriptedMatchAsASubscriberSeesIt) {
   EXPECT_EQ((*state)["fields"]["home_score"], 1);
   EXPECT_EQ((*state)["fields"]["guest_score"], 2);
   EXPECT_EQ((*state)["fields"]["guest_fouls"], 1);
-  EXPECT_EQ((*last_on(late.messages(), "venue/court1/status"))["online"], false);
+  const auto status = last_on(late.messages(), "venue/court1/status");
+  EXPECT_EQ((*status)["online"], false);
+  // When it ended, so that a dashboard opened later can leave a long-ended court out.
+  const std::time_t now = std::time(nullptr);
+  std::tm ended{};
+  const std::string ended_at = status->value("ended_at", "");
+  ASSERT_NE(strptime(ended_at.c_str(), "%Y-%m-%dT%H:%M:%SZ", &ended), nullptr) << *status;
+  EXPECT_LE(std::abs(std::difftime(timegm(&ended), now)), 60.0) << *status;
   for (const Received& message : late.messages()) {
     EXPECT_TRUE(message.retained) << message.topic;
     EXPECT_NE(message.topic, "venue/court1/events");  // events are not kept for later readers

@@ -12,6 +12,7 @@
 #include "checking_platform.h"
 #include "edition_shapes.h"
 #include "port_sequence.h"
+#include "program_board.h"
 #include "programs/catalogue.h"
 #include "runtime/program_frame.h"
 #include "sim_platform.h"
@@ -56,9 +57,7 @@ class TwoTicks final : public SimPlatform::EventSource {
 // The data-port bytes of the second tick of a program that has just started (the first tick's
 // opening byte carries no data bit left from an earlier frame), in the given display mode.
 std::vector<uint8_t> real_tick(const ProgramInfo& program, bool time_of_day) {
-  SimPlatform sim(
-      VirtualBoardConfig{program.board.positions, program.board.inputs == BoardInputs::keypad},
-      false);
+  SimPlatform sim(board_config(program), false);
   CheckingPlatform checking(sim);
   std::vector<uint8_t> last;
   checking.set_tick_observer([&](const std::vector<uint8_t>& writes) { last = writes; });

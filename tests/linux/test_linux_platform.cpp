@@ -16,6 +16,7 @@ namespace {
 
 struct DevicePortLog {
   std::vector<std::pair<char, uint8_t>> writes;  // 'D' data, 'C' control
+  std::vector<std::size_t> frame_ends;           // the count of writes at each end of a frame
   bool released = false;
   uint8_t status = 0x5A;
 };
@@ -27,6 +28,7 @@ class RecordingPort final : public PortBackend {
   void write_data(uint8_t value) override { log_.writes.push_back({'D', value}); }
   void write_control(uint8_t value) override { log_.writes.push_back({'C', value}); }
   uint8_t read_status() override { return log_.status; }
+  void end_frame() override { log_.frame_ends.push_back(log_.writes.size()); }
   void write_exit_values_at_crash(const PortExitWrites&) noexcept override {}
 
  private:
@@ -89,6 +91,39 @@ TEST_F(PlatformPorts, StatusComesFromTheDeviceAndControlWritesOnlyGoThere) {
   EXPECT_EQ(platform.board().latched_frames(), 0u);
 }
 
+TEST_F(PlatformPorts, EachMainContextWriteIsAFrameOfItsOwn) {
+  platform.write_data_port(0x00);
+  platform.write_control_port(0x00);
+  platform.write_data_port(0x07);
+  EXPECT_EQ(log.frame_ends, (std::vector<std::size_t>{1, 2, 3}));
+}
+
+// Three writes and a status read between them, as a tick's frame and keypad scan make.
+void three_writes(void* context) {
+  auto& platform = *static_cast<LinuxPlatform*>(context);
+  platform.write_data_port(0x08);
+  platform.read_status_port();
+  platform.write_data_port(0x0A);
+  platform.write_data_port(0x0E);
+}
+
+TEST_F(PlatformPorts, ATicksWritesAreOneFrameSentAtItsEnd) {
+  platform.start_tick();
+  platform.install_tick_handler(TickHandler{&three_writes, &platform});
+  while (true) {
+    platform.lock_tick();
+    const bool enough = log.frame_ends.size() >= 3;
+    platform.unlock_tick();
+    if (enough) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  platform.stop_tick();
+  // Nothing else ended a frame: each end came after a whole tick's three writes.
+  for (std::size_t tick = 0; tick < log.frame_ends.size(); ++tick) {
+    EXPECT_EQ(log.frame_ends[tick], 3 * (tick + 1));
+  }
+}
+
 struct Closing {
   bool with_exit_writes;
   PortExitWrites writes;
@@ -118,6 +153,9 @@ TEST_P(PortClosing, LeavesTheExitValuesLastAndReleasesTheDevice) {
   EXPECT_TRUE(log.released);
   EXPECT_EQ(std::vector(log.writes.begin() + static_cast<std::ptrdiff_t>(before), log.writes.end()),
             GetParam().tail);
+  if (GetParam().with_exit_writes) {
+    EXPECT_EQ(log.frame_ends.back(), log.writes.size()) << "the exit writes are sent";
+  }
   EXPECT_EQ(tones, (std::vector<int>{440, 0}));  // the speaker is silenced
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ports/ftdi_calls.h"
+#include "ports/gpio_port.h"
 #include "ports/io_port.h"
 #include "ports/port_backend.h"
 #include "ports/port_choice.h"
@@ -169,7 +171,9 @@ class UntouchedPpdev final : public PpdevCalls {
 TEST(IoPort, AnIoChoiceOpensItsBase) {
   RecordingIo io;
   UntouchedPpdev ppdev;
-  const OpenedPort opened = open_hardware_port(parse_port_choice("io:888").value(), ppdev, io);
+  const OpenedPort opened =
+      open_hardware_port(parse_port_choice("io:888").value(), BoardWiring::keypad,
+                         {ppdev, io, system_ftdi_calls(), system_gpio_calls()});
   ASSERT_TRUE(opened.ok()) << opened.failure();
   EXPECT_THAT(io.calls, ElementsAre("ioperm 378 3 on"));
   EXPECT_EQ(ppdev.touched, 0);

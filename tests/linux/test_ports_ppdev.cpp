@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ports/ftdi_calls.h"
+#include "ports/gpio_port.h"
 #include "ports/io_port.h"
 #include "ports/port_backend.h"
 #include "ports/port_choice.h"
@@ -222,7 +224,8 @@ TEST(PpdevPort, APpdevChoiceOpensItsPath) {
   RecordingPpdev device;
   UntouchedIo io;
   const OpenedPort opened =
-      open_hardware_port(parse_port_choice("ppdev:/dev/parport2").value(), device, io);
+      open_hardware_port(parse_port_choice("ppdev:/dev/parport2").value(), BoardWiring::keypad,
+                         {device, io, system_ftdi_calls(), system_gpio_calls()});
   ASSERT_TRUE(opened.ok()) << opened.failure();
   EXPECT_THAT(device.calls, ElementsAre("open /dev/parport2", "PPEXCL", "PPCLAIM"));
   EXPECT_EQ(io.touched, 0);

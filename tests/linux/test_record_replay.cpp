@@ -18,6 +18,7 @@
 
 #include "board/virtual_board.h"
 #include "host/linux_platform.h"
+#include "program_board.h"
 #include "programs/catalogue.h"
 #include "record/record_and_undo.h"
 #include "record/record_options.h"
@@ -100,7 +101,7 @@ TEST_P(RecordedRun, ReplaysToThePortWritesOfTheRun) {
   const ProgramInfo& info = *find_program(GetParam());
   const std::string path = testing::TempDir() + "record_replay_" + info.name + ".rec";
   ::unlink(path.c_str());
-  const VirtualBoardConfig board{info.board.positions, info.board.inputs == BoardInputs::keypad};
+  const VirtualBoardConfig board = board_config(info);
   auto owned_port = std::make_unique<BoardPort>(board);
   BoardPort& port = *owned_port;
   KeyQueue keys;

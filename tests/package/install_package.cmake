@@ -92,7 +92,7 @@ foreach(page IN LISTS pages)
   endforeach()
 endforeach()
 # Every path under /usr/share that a manual page names is in the package.
-file(GLOB manual_pages ${root}/usr/share/man/man1/*.1.gz)
+file(GLOB manual_pages ${root}/usr/share/man/man1/*.1.gz ${root}/usr/share/man/man7/*.7.gz)
 foreach(manual_page IN LISTS manual_pages)
   execute_process(COMMAND gzip -dc ${manual_page} OUTPUT_VARIABLE text)
   string(REPLACE "\\-" "-" text "${text}")
@@ -113,6 +113,23 @@ if(DASHBOARD)
       string(APPEND failures "usr/share/scoreboard/dashboard/${name} is missing\n")
     endif()
   endforeach()
+endif()
+
+# The league's example configuration, and the audience page's manual page, which man reads
+# without a warning.
+foreach(example league.conf league.acl league-dashboard.acl venue-bridge.conf)
+  if(NOT EXISTS ${docdir}/examples/league/${example})
+    string(APPEND failures "usr/share/doc/scoreboard/examples/league/${example} is missing\n")
+  endif()
+endforeach()
+if(NOT EXISTS ${root}/usr/share/man/man7/scoreboard-web.7.gz)
+  string(APPEND failures "usr/share/man/man7/scoreboard-web.7.gz is missing\n")
+else()
+  execute_process(COMMAND man -l ${root}/usr/share/man/man7/scoreboard-web.7.gz
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "layout=board" OR NOT err STREQUAL "")
+    string(APPEND failures "man -l scoreboard-web.7.gz: status ${status}\n${err}")
+  endif()
 endif()
 
 if(failures)

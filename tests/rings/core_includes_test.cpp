@@ -30,6 +30,7 @@ const std::vector<fs::path> freestanding_files = {
     "src",
     "platform/sim/dumps.cpp",
     "platform/sim/dumps.h",
+    "platform/sim/program_board.h",
     "platform/sim/script.cpp",
     "platform/sim/script.h",
     "platform/sim/script_recording.cpp",

@@ -18,6 +18,7 @@
 #include "edition_shapes.h"
 #include "host/linux_platform.h"
 #include "port_sequence.h"
+#include "program_board.h"
 #include "programs/catalogue.h"
 #include "runtime/program_frame.h"
 #include "terminal/key_queue.h"
@@ -58,10 +59,7 @@ TEST_P(KeyStorm, EveryTickStaysWholeAgainstTheKeys) {
   ASSERT_NE(shape, nullptr);
 
   KeyQueue keys;
-  LinuxPlatform linux_platform(
-      nullptr,
-      VirtualBoardConfig{program->board.positions, program->board.inputs == BoardInputs::keypad},
-      nullptr, keys);
+  LinuxPlatform linux_platform(nullptr, board_config(*program), nullptr, keys);
   fuzz::CheckingPlatform checking(linux_platform);
   ProgramStore store;
   Program& bound = program->bind(store, checking);

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "board/board_layout.h"
 #include "board/face_text.h"
+#include "program_board.h"
 #include "programs/catalogue.h"
 #include "runtime/record_fields.h"
 #include "sim_platform.h"
 #include "started_program.h"
+#include "support/host_snapshot.h"
 
 namespace sb::web {
 namespace {
@@ -62,7 +65,7 @@ TEST(BoardLayoutFrames, EveryGroupReadsItsValueOnEveryMatchProgram) {
        {"countup-console", "countup-horn-console", "countup-11-console", "countdown-console"}) {
     const ProgramInfo* info = find_program(name);
     ASSERT_NE(info, nullptr) << name;
-    SimPlatform platform({info->board.positions, info->board.inputs == BoardInputs::keypad}, false);
+    SimPlatform platform(board_config(*info), false);
     bench::StartedProgram program(*info, platform, [&](uint8_t key) {
       platform.queue_keys(std::span<const uint8_t>(&key, 1));
     });
@@ -98,7 +101,7 @@ TEST(BoardLayoutFrames, TheTimeOfDayLandsOnTheClockGroup) {
     const char* name = c.program;
     const ProgramInfo* info = find_program(name);
     ASSERT_NE(info, nullptr) << name;
-    SimPlatform platform({info->board.positions, info->board.inputs == BoardInputs::keypad}, false);
+    SimPlatform platform(board_config(*info), false);
     bench::StartedProgram program(*info, platform, [&](uint8_t key) {
       platform.queue_keys(std::span<const uint8_t>(&key, 1));
     });
@@ -113,6 +116,53 @@ TEST(BoardLayoutFrames, TheTimeOfDayLandsOnTheClockGroup) {
       EXPECT_EQ(reads(platform.board(), group), c.clock) << name;
     }
     EXPECT_TRUE(found) << name;
+  }
+}
+
+// What the clock's pairs mean, as the snapshot carries it, against what the board shows on the
+// clock group: 12:34 as minutes and seconds; below a minute the countdown's 43.42 as seconds and
+// hundredths (the count-up editions keep minutes and seconds); the time of day, 9:05; and the
+// lamp test, whose positions are no clock.
+TEST(BoardLayoutFrames, TheSnapshotSaysWhatTheClocksPairsMean) {
+  struct ClockCase {
+    const char* program;
+    std::vector<Value> set;
+    const char* clock;  // the clock group, left to right, points left out
+    ClockReading reading;
+  };
+  const std::vector<Value> twelve_34 = {{"running", 0}, {"minutes", 12}, {"seconds", 34}};
+  const std::vector<Value> last_minute = {
+      {"running", 0}, {"minutes", 0}, {"seconds", 43}, {"hundredths", 42}};
+  const std::vector<Value> time_of_day = {{"running", 0}, {"clock_mode", 1}};
+  const ClockCase cases[] = {
+      {"countdown-console", twelve_34, "1234", ClockReading::minutes_seconds},
+      {"countdown-console", last_minute, "4342", ClockReading::seconds_hundredths},
+      {"countdown-console", time_of_day, "0905", ClockReading::time_of_day},
+      {"countup-console", twelve_34, "1234", ClockReading::minutes_seconds},
+      {"countup-console", last_minute, " 043", ClockReading::minutes_seconds},
+      {"countup-horn-console", time_of_day, " 905", ClockReading::time_of_day},
+      {"countup-11-console", last_minute, " 043", ClockReading::minutes_seconds},
+      {"countup-11-console", time_of_day, " 905", ClockReading::time_of_day},
+      {"lamp-test", {}, "8888", ClockReading::none},
+  };
+  for (const ClockCase& c : cases) {
+    const ProgramInfo* info = find_program(c.program);
+    ASSERT_NE(info, nullptr) << c.program;
+    SimPlatform platform({info->board.positions, info->board.inputs == BoardInputs::keypad}, false);
+    bench::StartedProgram program(*info, platform, [&](uint8_t key) {
+      platform.queue_keys(std::span<const uint8_t>(&key, 1));
+    });
+    for (const Value& value : c.set) set_field(program.match_record(), value.field, value.value);
+    platform.set_wall_clock(WallTime{9, 5, 0, 0});
+    program.tick();
+    const TickSnapshot snapshot = make_snapshot(platform.board(), program.match_record());
+    EXPECT_EQ(static_cast<int>(snapshot.clock), static_cast<int>(c.reading))
+        << c.program << " " << c.clock;
+    for (const PositionGroup& group : board_layout(platform.board().positions())) {
+      if (group.name == "clock") {
+        EXPECT_EQ(reads(platform.board(), group), c.clock) << c.program;
+      }
+    }
   }
 }
 

@@ -138,6 +138,34 @@ TEST(WebDocuments, ThePageFieldsOfTheRecordRideWithEveryFrame) {
   EXPECT_EQ(json::parse(board_document(countup, snapshot))["page_fields"], json::object());
 }
 
+// What the clock's two pairs mean rides with the board and every frame, and in the match
+// document the venue's feed publishes; null where the positions are no clock.
+TEST(WebDocuments, TheClocksMeaningRidesWithTheBoardEveryFrameAndTheMatch) {
+  struct ClockCase {
+    ClockReading reading;
+    json shows;
+  };
+  const ClockCase cases[] = {
+      {ClockReading::minutes_seconds, "minutes_seconds"},
+      {ClockReading::seconds_hundredths, "seconds_hundredths"},
+      {ClockReading::time_of_day, "time_of_day"},
+      {ClockReading::none, nullptr},
+  };
+  const ProgramFacts facts{"countdown-console", 12, {"minutes"}};
+  for (const ClockCase& c : cases) {
+    TickSnapshot snapshot = snapshot_with({0xB7});
+    snapshot.clock = c.reading;
+    const std::string event = frame_event(facts, snapshot);
+    for (const std::string& text :
+         {board_document(facts, snapshot), event.substr(event.find("data: ") + 6),
+          match_document(facts, snapshot)}) {
+      const json document = json::parse(text);
+      ASSERT_TRUE(document.contains("clock_shows")) << text;
+      EXPECT_EQ(document["clock_shows"], c.shows) << text;
+    }
+  }
+}
+
 TEST(WebDocuments, FrameEventIsOneServerSentEventWithTheVersionAsId) {
   const ProgramFacts facts{"lamp-test", 11, {}};
   TickSnapshot snapshot =

@@ -1,4 +1,4 @@
-// COUNTDN.COM: countdown-console on MS-DOS.
+// countdown-console on MS-DOS; its .COM file is named in cmake/programs.cmake.
 #include "countdown/countdown_program.h"
 #include "dos_host.h"
 

@@ -1,4 +1,4 @@
-// CU11.COM: countup-11-console on MS-DOS.
+// countup-11-console on MS-DOS; its .COM file is named in cmake/programs.cmake.
 #include "countup/countup_edition.h"
 #include "countup/countup_program.h"
 #include "dos_host.h"

@@ -1,4 +1,4 @@
-// CUHORN.COM: countup-horn-console on MS-DOS.
+// countup-horn-console on MS-DOS; its .COM file is named in cmake/programs.cmake.
 #include "countup/countup_edition.h"
 #include "countup/countup_program.h"
 #include "dos_host.h"

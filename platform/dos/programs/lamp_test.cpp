@@ -1,4 +1,5 @@
-// LAMPTEST.COM: lamp-test on MS-DOS. It has no console, so it says what runs before it starts.
+// lamp-test on MS-DOS; its .COM file is named in cmake/programs.cmake. It has no console, so it
+// says what runs before it starts.
 #include "lamptest/lamp_test.h"
 
 #include "dos_host.h"

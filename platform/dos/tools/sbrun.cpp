@@ -19,6 +19,7 @@
 #include "pc_timer.h"
 #include "real_mode.h"
 #include "real_time_clock.h"
+#include "runtime/key_table.h"
 #include "text_builder.h"
 
 extern "C" {
@@ -54,16 +55,13 @@ constinit volatile uint16_t next_key = 0;
 constinit volatile uint16_t keys_lost = 0;
 constinit volatile bool typing = false;
 
-struct NamedKey {
-  const char* name;
-  uint16_t key;
-};
+// The BIOS's key word for Ctrl-C, a key the programs take as a plain one; the named keys are the
+// programs' own (runtime/key_table.h).
+constexpr uint16_t ctrl_c_key = 0x2E03;
 
-constexpr NamedKey named_keys[] = {
-    {"space", 0x3920}, {"enter", 0x1C0D}, {"F1", 0x3B00},     {"F2", 0x3C00}, {"F3", 0x3D00},
-    {"F4", 0x3E00},    {"F5", 0x3F00},    {"F6", 0x4000},     {"F7", 0x4100}, {"F8", 0x4200},
-    {"left", 0x4B00},  {"right", 0x4D00}, {"ctrl-c", 0x2E03},
-};
+constexpr uint16_t bios_word(const NamedKey& key) {
+  return static_cast<uint16_t>(key.scan_code << 8 | key.character);
+}
 
 constexpr uint8_t timer_interrupt = 0x08;
 constexpr uint8_t ctrl_break_interrupt = 0x1B;
@@ -111,9 +109,13 @@ bool parse_key(const char* word, const char* end, TimedKey& key) {
     key.key = 0x0000;  // what the BIOS puts into the buffer after INT 1Bh
     return true;
   }
+  if (same_text(word, end, "ctrl-c")) {
+    key.key = ctrl_c_key;
+    return true;
+  }
   for (const NamedKey& named : named_keys) {
-    if (same_text(word, end, named.name)) {
-      key.key = named.key;
+    if (same_text(word, end, named.word)) {
+      key.key = bios_word(named);
       return true;
     }
   }

@@ -6,11 +6,13 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <random>
 #include <vector>
@@ -28,6 +30,15 @@ using Clock = std::chrono::steady_clock;
 constexpr int short_poll_ms = 20;
 // Connected and idle: often enough for the keep-alive pings and the acknowledgement deadline.
 constexpr int idle_poll_ms = 500;
+
+// "2027-01-15T08:00:00Z", as JavaScript's Date reads it.
+std::string utc_time_text(std::time_t when) {
+  std::tm parts{};
+  gmtime_r(&when, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
 
 void init_library_once() {
   static std::once_flag once;
@@ -134,8 +145,9 @@ std::string MqttLink::status_document(bool online, bool ended) const {
   text += ",\"program\":";
   append_json_string(text, settings_.program);
   if (ended) text += ",\"ended\":true";
-  text += ",\"events_dropped\":" + std::to_string(report_.dropped) + "}";
-  return text;
+  text += ",\"events_dropped\":" + std::to_string(report_.dropped);
+  if (ended) text += ",\"ended_at\":\"" + utc_time_text(std::time(nullptr)) + "\"";
+  return text + "}";
 }
 
 std::string MqttLink::reason_of(int rc, int saved_errno) const {

@@ -1,8 +1,9 @@
 #pragma once
 // The court's link to the venue's broker, through libmosquitto, on a thread of its own: the
 // match state as the retained message PREFIX/state whenever it changes, every event on
-// PREFIX/events at QoS 1, and PREFIX/status, retained, saying whether the court is online; the
-// broker publishes the offline status itself (the will) when the court vanishes.
+// PREFIX/events at QoS 1, and PREFIX/status, retained, saying whether the court is online (and,
+// after "x", that it ended and when, in UTC); the broker publishes the offline status itself
+// (the will) when the court vanishes.
 //
 // MQTT 5 where the broker speaks it, so that every publish is answered with a reason code: one
 // the broker refuses (its access rules deny the prefix) is told on the notice line while the

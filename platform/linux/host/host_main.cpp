@@ -14,6 +14,7 @@
 #include "host/end_signals.h"
 #include "host/feature_table.h"
 #include "host/host_features.h"
+#include "program_board.h"
 #include "support/host_context.h"
 #include "support/host_notices.h"
 #include "support/host_snapshot.h"
@@ -50,6 +51,15 @@ std::vector<std::string> running_note(const ProgramInfo& info, const HostOptions
   }
   return {std::string(info.name) + " is running " + where,
           std::string("It ") + info.summary + ": press x to end it."};
+}
+
+BoardWiring board_wiring(BoardInputs inputs) {
+  switch (inputs) {
+    case BoardInputs::keypad: return BoardWiring::keypad;
+    case BoardInputs::push_buttons: return BoardWiring::push_buttons;
+    case BoardInputs::none: break;
+  }
+  return BoardWiring::outputs_only;
 }
 
 PortExitWrites exit_writes_of(const FrameProperties& properties) {
@@ -90,7 +100,7 @@ class LinuxHost {
         bell_target_(std::move(bell_target)),
         hardware_port_(port.get()),
         port_failures_(port ? port->failure_count() : nullptr),
-        board_config_{info.board.positions, info.board.inputs == BoardInputs::keypad},
+        board_config_(board_config(info)),
         platform_(std::move(port), board_config_, std::move(speaker), keys_),
         features_(host_feature_table(), options),
         program_platform_(features_.program_platform(platform_)),
@@ -243,7 +253,8 @@ class LinuxHost {
     // ---- Host features stop here, in the reverse order of their start. ----
     features_.stop(context_);
     unless_out_of_memory([this] {
-      if (port_failures_ != nullptr && port_failures_->failures() > 0) {
+      if (port_failures_ != nullptr &&
+          (port_failures_->failures() > 0 || port_failures_->dropped_frames() > 0)) {
         notices_.report_at_exit(describe_port_failures(options_.port.text, *port_failures_));
       }
     });
@@ -316,7 +327,7 @@ int run_linux_host(const char* program_name, int argc, char** argv) {
 
   std::unique_ptr<PortBackend> port;
   if (parsed.options.port.kind != PortChoice::Kind::virtual_board) {
-    OpenedPort opened = open_hardware_port(parsed.options.port);
+    OpenedPort opened = open_hardware_port(parsed.options.port, board_wiring(info->board.inputs));
     if (!opened.ok()) return refuse(std::string(info->name) + ": " + opened.failure());
     port = std::move(opened.value());
   }

@@ -30,16 +30,21 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<PortBackend> port, VirtualBoardConf
 
 LinuxPlatform::~LinuxPlatform() { stop_tick(); }
 
+// The tick's writes are one frame, which the port sends at the tick's end; each write of the
+// main context is a frame of its own, sent at once.
 void LinuxPlatform::write_data_port(uint8_t value) {
   if (on_tick_thread) return write_data_through(value);
   std::lock_guard<std::mutex> guard(port_mutex_);
-  if (!port_closed_) write_data_through(value);
+  if (port_closed_) return;
+  write_data_through(value);
+  if (port_) port_->end_frame();
 }
 
 void LinuxPlatform::write_control_port(uint8_t value) {
   std::lock_guard<std::mutex> guard(port_mutex_);
-  if (port_closed_) return;
-  if (port_) port_->write_control(value);
+  if (port_closed_ || !port_) return;
+  port_->write_control(value);
+  port_->end_frame();
 }
 
 uint8_t LinuxPlatform::read_status_port() {
@@ -167,6 +172,7 @@ void LinuxPlatform::close_port(const PortExitWrites* exit_writes) {
   if (exit_writes != nullptr) {
     if (exit_writes->control && port_) port_->write_control(exit_writes->control_value);
     write_data_through(exit_writes->data_value);
+    if (port_) port_->end_frame();
   }
   port_closed_ = true;
   port_.reset();  // releases the device
@@ -177,6 +183,7 @@ void LinuxPlatform::run_tick() {
   std::lock_guard<std::mutex> guard(tick_mutex_);
   if (handler_.routine == nullptr) return;
   handler_();
+  if (port_) port_->end_frame();
   tick_changed_screen_ = publish_screen();
   tick_processor_.store(sched_getcpu(), std::memory_order_relaxed);
   if (after_tick_) after_tick_();

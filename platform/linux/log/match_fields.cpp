@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "countdown/countdown_field_names.h"
+#include "countup/countup_field_names.h"
+
 namespace sb {
 namespace {
 
@@ -14,32 +17,39 @@ int find(std::span<const RecordField> fields, std::string_view name) {
 }
 
 bool moves_every_tick(std::string_view name) {
-  return name.starts_with("wall_time.") || name.ends_with("hundredths") || name == "keypad_prev" ||
-         name == "signal_code";
+  constexpr const char* per_tick[] = {
+      field_name::hundredths,          field_name::prev_hundredths,  field_name::attack_hundredths,
+      field_name::elapsed_hundredths,  field_name::keypad_prev,      field_name::signal_code,
+      field_name::wall_time.hour,      field_name::wall_time.minute, field_name::wall_time.second,
+      field_name::wall_time.hundredths};
+  for (const char* field : per_tick) {
+    if (name == field) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 MatchFields match_fields_of(std::span<const RecordField> fields) {
   MatchFields found;
-  found.home_score = find(fields, "home_score");
-  found.guest_score = find(fields, "guest_score");
-  found.home_fouls = find(fields, "home_fouls");
-  found.guest_fouls = find(fields, "guest_fouls");
-  found.running = find(fields, "running");
-  found.period = find(fields, "period");
-  found.minutes = find(fields, "minutes");
-  found.seconds = find(fields, "seconds");
-  found.hundredths = find(fields, "hundredths");
-  found.played_minutes = find(fields, "played_minutes");
-  found.played_seconds = find(fields, "played_seconds");
-  found.attack_seconds = find(fields, "attack_seconds");
-  found.attack_hundredths = find(fields, "attack_hundredths");
-  found.attack_running = find(fields, "attack_running");
-  found.limit_minutes = find(fields, "limit_minutes");
+  found.home_score = find(fields, field_name::home_score);
+  found.guest_score = find(fields, field_name::guest_score);
+  found.home_fouls = find(fields, field_name::home_fouls);
+  found.guest_fouls = find(fields, field_name::guest_fouls);
+  found.running = find(fields, field_name::running);
+  found.period = find(fields, field_name::period);
+  found.minutes = find(fields, field_name::minutes);
+  found.seconds = find(fields, field_name::seconds);
+  found.hundredths = find(fields, field_name::hundredths);
+  found.played_minutes = find(fields, field_name::played_minutes);
+  found.played_seconds = find(fields, field_name::played_seconds);
+  found.attack_seconds = find(fields, field_name::attack_seconds);
+  found.attack_hundredths = find(fields, field_name::attack_hundredths);
+  found.attack_running = find(fields, field_name::attack_running);
+  found.limit_minutes = find(fields, field_name::limit_minutes);
   for (const auto& [name, signal] :
-       {std::pair{"horn_ticks", "horn"}, std::pair{"end_signal_ticks", "horn"},
-        std::pair{"attack_signal_ticks", "attack"}}) {
+       {std::pair{field_name::horn_ticks, "horn"}, std::pair{field_name::end_signal_ticks, "horn"},
+        std::pair{field_name::attack_signal_ticks, "attack"}}) {
     if (const int field = find(fields, name); field >= 0) found.horns.push_back({field, signal});
   }
   if (found.home_score >= 0) found.score_modulo = fields[found.home_score].max + 1;

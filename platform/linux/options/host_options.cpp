@@ -9,16 +9,22 @@ namespace sb {
 namespace {
 
 constexpr OptionSpelling host_spellings[] = {
-    {"--port", true},        {"--speaker", true},
-    {"--show-board", false}, {"--hold-cpu-latency", false},
-    {"--home-name", true},   {"--guest-name", true},
+    {"--port", true},        {"--port-hold", true},         {"--speaker", true},
+    {"--show-board", false}, {"--hold-cpu-latency", false}, {"--home-name", true},
+    {"--guest-name", true},
 };
 
 Outcome<> take_host_option(HostOptions& options, const GivenOption& given) {
   if (given.name == "--port") {
     Outcome<PortChoice> port = parse_port_choice(given.value);
     if (!port.ok()) return Outcome<>::failed("--port " + port.failure());
+    const uint32_t hold_ns = options.port.hold_ns;  // --port-hold may come first
     options.port = port.value();
+    options.port.hold_ns = hold_ns;
+  } else if (given.name == "--port-hold") {
+    Outcome<uint32_t> hold = parse_port_hold(given.value);
+    if (!hold.ok()) return Outcome<>::failed(hold.failure());
+    options.port.hold_ns = hold.value();
   } else if (given.name == "--speaker") {
     if (std::find(speaker_choices.begin(), speaker_choices.end(), given.value) ==
         speaker_choices.end()) {
@@ -113,6 +119,10 @@ ParsedCommandLine parse_host_options(const std::vector<std::string_view>& args,
   for (const std::unique_ptr<FeatureOptionRecord>& record : parsed.options.features) {
     if (const Outcome<> judged = record->judge(); !judged.ok()) return refuse(judged.failure());
   }
+  if (parsed.options.port.hold_ns != PortChoice{}.hold_ns &&
+      parsed.options.port.kind != PortChoice::Kind::ftdi) {
+    return refuse("--port-hold goes with --port ftdi: the other ports write each state at once");
+  }
   return parsed;
 }
 
@@ -131,10 +141,8 @@ std::string host_usage(std::string_view program, std::string_view summary, Featu
   text += line + "\n";
   text +=
       "\n"
-      "Host options:\n"
-      "  --port virtual            the virtual board, drawn below the console (default)\n"
-      "  --port ppdev:/dev/parportN  a parallel port through the kernel's ppdev driver\n"
-      "  --port io:BASE            a parallel port by direct I/O, as io:0x378 (root)\n"
+      "Host options:\n" +
+      port_usage() +
       "  --speaker CHOICE          auto (default), pcspkr, alsa, bell or none\n"
       "  --show-board              always draw the board (the terminal needs its rows)\n"
       "  --hold-cpu-latency        keep the processors awake for ticks on time\n"

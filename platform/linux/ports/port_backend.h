@@ -1,10 +1,13 @@
 #pragma once
-// A hardware parallel port as the Linux host drives it: the data register, the control register
-// and the status register. The board link above never knows which back end it runs on.
+// A hardware port as the Linux host drives it: the PC's data register, control register and
+// status register, on a PC's parallel port or on an adapter that carries the board's lines (an
+// FTDI chip, a GPIO chip) through the pin table. The board link above never knows which back end
+// it runs on.
 
 #include <cstdint>
 #include <memory>
 
+#include "ports/pin_table.h"
 #include "ports/port_choice.h"
 #include "ports/port_failures.h"
 #include "support/outcome.h"
@@ -24,7 +27,12 @@ class PortBackend {
   // A failed access is lost, as one to an absent port would be, and counted.
   virtual void write_data(uint8_t) = 0;
   virtual void write_control(uint8_t) = 0;
+  // Sees the lines as they are after every write before it.
   virtual uint8_t read_status() = 0;
+  // The end of a frame: the writes since the last end are sent now, whole (the host calls it at
+  // the end of every tick and after each write of the main context). A back end that writes
+  // each access at once (ppdev, io, gpio) has nothing to send.
+  virtual void end_frame() {}
 
   // From a crash signal's handler, on whatever thread it runs: lets no later access through,
   // waits a moment for one under way, then makes the exit writes. Async-signal-safe.
@@ -39,12 +47,21 @@ class PortBackend {
 
 using OpenedPort = Outcome<std::unique_ptr<PortBackend>>;
 
-// The ppdev or direct I/O port of the choice; the failure says what failed and how to fix it.
-OpenedPort open_hardware_port(const PortChoice& choice);
+// The port of the choice, wired for the board's lines (an adapter carries only the lines of the
+// program's board); the failure says what failed and how to fix it.
+OpenedPort open_hardware_port(const PortChoice& choice, BoardWiring wiring);
 
 // The same with the system calls of each back end given, so a test can pass fakes.
 class PpdevCalls;
 class IoCalls;
-OpenedPort open_hardware_port(const PortChoice& choice, PpdevCalls& ppdev, IoCalls& io);
+class FtdiCalls;
+class GpioCalls;
+struct PortCalls {
+  PpdevCalls& ppdev;
+  IoCalls& io;
+  FtdiCalls& ftdi;
+  GpioCalls& gpio;
+};
+OpenedPort open_hardware_port(const PortChoice& choice, BoardWiring wiring, const PortCalls& calls);
 
 }  // namespace sb

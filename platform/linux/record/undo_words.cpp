@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "countdown/countdown_field_names.h"
+#include "countup/countup_field_names.h"
+
 namespace sb {
 namespace {
 
@@ -47,16 +50,16 @@ UndoWords describe_undo(const RecordView& record, const UndoResult& result) {
   const auto changed = [&](std::string_view name) { return entry.changes(find(record, name)); };
   MatchEvent event{"undo", {}};
   std::string what;
-  if (const int running = find(record, "running"); entry.changes(running)) {
+  if (const int running = find(record, field_name::running); entry.changes(running)) {
     const bool start = entry.after[running] != 0;
     what = start ? "the clock's start" : "the clock's stop";
     event.with("undone", start ? "clock_start" : "clock_stop");
-  } else if (const int period = find(record, "period"); entry.changes(period)) {
+  } else if (const int period = find(record, field_name::period); entry.changes(period)) {
     what = "the period change (period " + std::to_string(result.restored[period]) + " again)";
     event.with("undone", "period").with("from", int64_t{entry.after[period]});
-  } else if (changed("home_score") || changed("guest_score")) {
-    const bool home = changed("home_score");
-    const int field = find(record, home ? "home_score" : "guest_score");
+  } else if (changed(field_name::home_score) || changed(field_name::guest_score)) {
+    const bool home = changed(field_name::home_score);
+    const int field = find(record, home ? field_name::home_score : field_name::guest_score);
     const int32_t change = counted_change(record.fields[static_cast<std::size_t>(field)],
                                           entry.before[field], entry.after[field]);
     what = std::string(home ? "home" : "guest") + " points " + signed_text(change) + " (" +
@@ -64,25 +67,26 @@ UndoWords describe_undo(const RecordView& record, const UndoResult& result) {
     event.with("undone", "points")
         .with("team", home ? "home" : "guest")
         .with("change", int64_t{change});
-  } else if (changed("home_fouls") || changed("guest_fouls")) {
-    const bool home = changed("home_fouls");
-    const int field = find(record, home ? "home_fouls" : "guest_fouls");
+  } else if (changed(field_name::home_fouls) || changed(field_name::guest_fouls)) {
+    const bool home = changed(field_name::home_fouls);
+    const int field = find(record, home ? field_name::home_fouls : field_name::guest_fouls);
     what = std::string(home ? "a home" : "a guest") + " foul (" +
            std::to_string(result.restored[field]) + " again)";
     event.with("undone", "foul").with("team", home ? "home" : "guest");
-  } else if (changed("minutes") || changed("seconds") || changed("hundredths")) {
-    const std::string clock =
-        clock_text(record, result, find(record, "minutes"), find(record, "seconds"));
+  } else if (changed(field_name::minutes) || changed(field_name::seconds) ||
+             changed(field_name::hundredths)) {
+    const std::string clock = clock_text(record, result, find(record, field_name::minutes),
+                                         find(record, field_name::seconds));
     what = "the time entry (clock " + clock + " again)";
     event.with("undone", "time").with("which", "game");
-  } else if (changed("attack_seconds") || changed("attack_hundredths") ||
-             changed("attack_running")) {
+  } else if (changed(field_name::attack_seconds) || changed(field_name::attack_hundredths) ||
+             changed(field_name::attack_running)) {
     what = "the attack clock's change";
     event.with("undone", "time").with("which", "attack");
-  } else if (const int limit = find(record, "limit_minutes"); entry.changes(limit)) {
+  } else if (const int limit = find(record, field_name::limit_minutes); entry.changes(limit)) {
     what = "the limit change (" + std::to_string(result.restored[limit]) + " minutes again)";
     event.with("undone", "limit");
-  } else if (changed("clock_mode")) {
+  } else if (changed(field_name::clock_mode)) {
     what = "the time-of-day display";
     event.with("undone", "clock_mode");
   } else {

@@ -1,17 +1,18 @@
 #include "resume/record_restore.h"
 
+#include "countdown/countdown_field_names.h"
+
 namespace sb {
 namespace {
 
 // The flags that keep a clock running, in every edition that has them.
-constexpr std::string_view clock_run_fields[] = {"running", "attack_running"};
+constexpr std::string_view clock_run_fields[] = {field_name::running, field_name::attack_running};
 
-// The wall-clock hundredths seen by the previous tick.
-constexpr std::string_view previous_tick_field = "prev_hundredths";
-// The record's copy of the wall clock, read by every tick.
-constexpr std::string_view wall_time_prefix = "wall_time.";
-// The wall-clock hundredths between the previous tick and this one.
-constexpr std::string_view tick_step_field = "elapsed_hundredths";
+// Fields that follow the wall clock: the record's copy of it, read by every tick, the hundredths
+// seen by the previous tick and the hundredths between the previous tick and this one.
+constexpr std::string_view wall_clock_fields[] = {
+    field_name::wall_time.hour,       field_name::wall_time.minute, field_name::wall_time.second,
+    field_name::wall_time.hundredths, field_name::prev_hundredths,  field_name::elapsed_hundredths};
 
 bool is_clock_run_field(std::string_view name) {
   for (std::string_view run_field : clock_run_fields) {
@@ -22,7 +23,7 @@ bool is_clock_run_field(std::string_view name) {
 
 int32_t restored_value(const RecordField& field, int32_t saved, WallTime now) {
   if (is_clock_run_field(field.name)) return 0;
-  if (field.name == previous_tick_field) return now.hundredths;
+  if (field.name == std::string_view(field_name::prev_hundredths)) return now.hundredths;
   return saved;
 }
 
@@ -35,9 +36,11 @@ constexpr const char notice_text[] = "Resumed saved match - clock stopped";
 
 }  // namespace
 
-bool follows_wall_clock(std::string_view field_name) {
-  return field_name.starts_with(wall_time_prefix) || field_name == previous_tick_field ||
-         field_name == tick_step_field;
+bool follows_wall_clock(std::string_view name) {
+  for (std::string_view field : wall_clock_fields) {
+    if (name == field) return true;
+  }
+  return false;
 }
 
 void restore_record(const RecordView& record, std::span<const int32_t> values, WallTime now) {

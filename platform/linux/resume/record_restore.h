@@ -23,7 +23,7 @@ void restore_record(const RecordView& record, std::span<const int32_t> values, W
 // previous tick saw and the hundredths since then. Such a field changes on every tick while
 // nothing happens in the match, and the first tick after a restore sets it anew, so a change of
 // it alone is not worth a save.
-bool follows_wall_clock(std::string_view field_name);
+bool follows_wall_clock(std::string_view name);
 
 // The record's field values, in the order of its fields.
 std::vector<int32_t> read_record(const RecordView& record);

@@ -17,6 +17,7 @@ TickSnapshot make_snapshot(const VirtualBoard& board, const RecordView& record) 
       snapshot.fields[i] = read_field(record.record, record.fields[i]);
     }
     snapshot.field_count = static_cast<uint8_t>(fields);
+    if (record.clock_reading != nullptr) snapshot.clock = record.clock_reading(record.record);
   }
   return snapshot;
 }

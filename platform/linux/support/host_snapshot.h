@@ -1,6 +1,6 @@
 #pragma once
-// The snapshot the tick publishes: the shadow board's displayed bytes and latched frames, and
-// the match record's fields in the order of its field list.
+// The snapshot the tick publishes: the shadow board's displayed bytes and latched frames, the
+// match record's fields in the order of its field list, and what the clock digits mean.
 
 #include "board/virtual_board.h"
 #include "runtime/record_fields.h"

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "runtime/clock_reading.h"
+
 namespace sb {
 
 inline constexpr std::size_t snapshot_max_positions = 12;
@@ -21,7 +23,8 @@ struct TickSnapshot {
   std::array<uint8_t, snapshot_max_positions> displayed{};  // segment bytes, position 1 first
   uint8_t field_count = 0;  // match record fields, in the order of the program's RecordView
   std::array<int32_t, snapshot_max_fields> fields{};
-  bool ended = false;  // the program has ended; no further snapshot follows
+  ClockReading clock = ClockReading::none;  // what the board's clock digits mean in this frame
+  bool ended = false;                       // the program has ended; no further snapshot follows
 };
 
 class SnapshotChannel {

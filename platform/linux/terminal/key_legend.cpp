@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "runtime/key_table.h"
 #include "runtime/program_frame.h"
 
 namespace sb {
@@ -35,8 +36,7 @@ constexpr CommandWords command_words[] = {
 };
 
 std::string plain_key_name(uint8_t byte) {
-  if (byte == key_space) return "space";
-  if (byte == key_enter) return "Enter";
+  if (const NamedKey* key = find_character_key(byte)) return key->label;
   if (byte >= 0x01 && byte <= 0x1A)
     return "Ctrl-" + std::string(1, static_cast<char>('A' + byte - 1));
   if (byte > 0x20 && byte < 0x7F) return std::string(1, static_cast<char>(byte));
@@ -46,14 +46,7 @@ std::string plain_key_name(uint8_t byte) {
 }
 
 std::string extended_key_name(uint8_t scan_code) {
-  if (scan_code >= scan_f1 && scan_code <= scan_f8) {
-    // Written by snprintf: GCC 12 at -O3 gives a false -Wrestrict for "F" + std::string.
-    char name[4];
-    std::snprintf(name, sizeof name, "F%d", scan_code - scan_f1 + 1);
-    return name;
-  }
-  if (scan_code == scan_left_arrow) return "Left";
-  if (scan_code == scan_right_arrow) return "Right";
+  if (const NamedKey* key = find_extended_key(scan_code)) return key->label;
   char name[16];
   std::snprintf(name, sizeof name, "scan 0x%02X", scan_code);
   return name;

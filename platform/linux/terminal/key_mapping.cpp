@@ -2,30 +2,31 @@
 
 #include <curses.h>
 
+#include <iterator>
+
+#include "runtime/key_table.h"
+
 namespace sb {
 namespace {
 
 constexpr KeyBytes character(uint8_t code) { return KeyBytes{1, {code, 0}}; }
-constexpr KeyBytes extended(uint8_t scan_code) {
-  return KeyBytes{2, {extended_key_prefix, scan_code}};
-}
 
-constexpr uint8_t scan_f1 = 0x3B;  // F1..F8 follow one by one up to 0x42
-constexpr uint8_t scan_left = 0x4B;
-constexpr uint8_t scan_right = 0x4D;
-constexpr int function_keys = 8;
+constexpr KeyBytes bytes_of(const NamedKey& key) {
+  if (!key.extended()) return character(key.character);
+  return KeyBytes{2, {extended_key_prefix, key.scan_code}};
+}
 
 }  // namespace
 
 KeyBytes map_curses_key(int key) {
   // The terminal's Enter arrives as carriage return or, translated, as line feed.
-  if (key == '\r' || key == '\n' || key == KEY_ENTER) return character(enter_key);
+  if (key == '\r' || key == '\n' || key == KEY_ENTER) return bytes_of(enter_key);
   if (key > 0 && key <= 0xFF) return character(static_cast<uint8_t>(key));
-  for (int n = 1; n <= function_keys; ++n) {
-    if (key == KEY_F(n)) return extended(static_cast<uint8_t>(scan_f1 + n - 1));
+  for (int n = 1; n <= static_cast<int>(std::size(function_keys)); ++n) {
+    if (key == KEY_F(n)) return bytes_of(function_keys[n - 1]);
   }
-  if (key == KEY_LEFT) return extended(scan_left);
-  if (key == KEY_RIGHT) return extended(scan_right);
+  if (key == KEY_LEFT) return bytes_of(left_arrow_key);
+  if (key == KEY_RIGHT) return bytes_of(right_arrow_key);
   return KeyBytes{};
 }
 

@@ -66,8 +66,20 @@ void append_teams(std::string& out, const TeamNames& teams) {
   out += '}';
 }
 
-// "program", "version", "latched_frames", "ended", "displayed", "shows", "lit" and the page's
-// fields, without braces.
+// ,"clock_shows":...: what the clock's two pairs of digits mean, null where they are no clock.
+void append_clock_shows(std::string& out, ClockReading reading) {
+  out += ",\"clock_shows\":";
+  switch (reading) {
+    case ClockReading::minutes_seconds: out += "\"minutes_seconds\""; return;
+    case ClockReading::seconds_hundredths: out += "\"seconds_hundredths\""; return;
+    case ClockReading::time_of_day: out += "\"time_of_day\""; return;
+    case ClockReading::none: break;
+  }
+  out += "null";
+}
+
+// "program", "version", "latched_frames", "ended", "displayed", "shows", "lit", what the clock
+// shows and the page's fields, without braces.
 void append_board_state(std::string& out, const ProgramFacts& facts, const TickSnapshot& snapshot) {
   out += "\"program\":";
   append_json_string(out, facts.program);
@@ -89,6 +101,7 @@ void append_board_state(std::string& out, const ProgramFacts& facts, const TickS
     append_json_string(out, lit_segments(displayed[i]));
   }
   out += ']';
+  append_clock_shows(out, snapshot.clock);
   append_page_fields(out, facts, snapshot);
 }
 
@@ -136,6 +149,7 @@ std::string match_document(const ProgramFacts& facts, const TickSnapshot& snapsh
     append_field_value(out, snapshot, i);
   }
   out += '}';
+  append_clock_shows(out, snapshot.clock);
   append_teams(out, facts.teams);
   out += ",\"save_problem\":";
   const std::string save_problem = facts.save_problem ? facts.save_problem() : std::string();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "countdown/countdown_field_names.h"
 #include "support/tick_snapshot.h"
 
 namespace sb::web {
@@ -21,7 +22,7 @@ struct TeamNames {
 
 // The match record's fields that the page shows though the board has no position for them: the
 // countdown's attack clock. Each document carries those of them the program's record has.
-inline constexpr std::string_view page_fields[] = {"attack_seconds"};
+inline constexpr std::string_view page_fields[] = {field_name::attack_seconds};
 
 // What stays fixed while a program runs.
 struct ProgramFacts {
@@ -35,12 +36,13 @@ struct ProgramFacts {
 };
 
 // /board.json: the program, the layout of its positions, the teams' names, and the board as last
-// latched with the page's fields.
+// latched with what its clock shows ("clock_shows": "minutes_seconds", "seconds_hundredths",
+// "time_of_day", or null for positions that are no clock) and the page's fields.
 std::string board_document(const ProgramFacts& facts, const TickSnapshot& snapshot);
 
 // /match.json: the match record's fields by name, null for each field until the first tick,
-// the teams' names (null where none was given), and save_problem: null, or why the match file is
-// not being saved.
+// what the board's clock shows (as in /board.json), the teams' names (null where none was given),
+// and save_problem: null, or why the match file is not being saved.
 std::string match_document(const ProgramFacts& facts, const TickSnapshot& snapshot);
 
 // One Server-Sent Event for the frame of this snapshot: its id is the snapshot's version, its

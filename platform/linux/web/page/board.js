@@ -1,37 +1,16 @@
 // Draws the board from /board.json and keeps it in step with every frame sent on /events.
+//
+// Parameters of the page's address (all optional):
+//   layout=board|bug|lower-third  the whole board (the default), a score bug, or a lower third
+//   corner=top-left|top-right|bottom-left|bottom-right  where the score bug sits (top-left)
+//   size=N       the bug's or the lower third's height, in percent of the window's (12 and 16)
+//   margin=N     their distance from the window's edges, in percent of its height (4)
+//   transparent=1  no background (the bug and the lower third have none unless transparent=0)
+//   dots=0       the clean picture: without the board's indicator dots
 "use strict";
 
-const SVG = "http://www.w3.org/2000/svg";
-const DIGIT = { width: 62, height: 100, gap: 10 };
-const LABEL_HEIGHT = 34;
-const GROUP_GAP = 70;
-const ROW_GAP = 36;
-const MARGIN = 30;
-const COLON_WIDTH = 26;  // the clock's separator between its two pairs of digits
-const LAMP_RADIUS = 28;
-const LABEL_ROOM = 10;   // the least room kept between two labels of a row
-
-// One seven-segment position: bars a..g and the point, in a 62 x 100 box.
-function bar(x0, y0, x1, y1) {
-  const t = 4;
-  if (y0 === y1) {
-    return `${x0},${y0} ${x0 + t},${y0 - t} ${x1 - t},${y0 - t} ${x1},${y0} ${x1 - t},${y0 + t} ${x0 + t},${y0 + t}`;
-  }
-  return `${x0},${y0} ${x0 + t},${y0 + t} ${x0 + t},${y1 - t} ${x0},${y1} ${x0 - t},${y1 - t} ${x0 - t},${y0 + t}`;
-}
-const SEGMENTS = {
-  a: bar(8, 5, 44, 5),
-  b: bar(47, 8, 47, 48),
-  c: bar(47, 52, 47, 92),
-  d: bar(8, 95, 44, 95),
-  e: bar(5, 52, 5, 92),
-  f: bar(5, 8, 5, 48),
-  g: bar(8, 50, 44, 50),
-};
-
-// The segments of each digit, as the board's glyph table lights them.
-const DIGIT_SEGMENTS = ["abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc",
-                        "abcdefg", "abcdfg"];
+import { DIGIT_SEGMENTS, showSeparator } from "./digits.js";
+import { FACES } from "./faces.js";
 
 // Match fields the board has no position for, drawn by the page as digits of their own; each
 // sits in its row after the group named.
@@ -39,47 +18,30 @@ const PAGE_GROUPS = {
   attack_seconds: { name: "attack", label: "TAMADAS", row: 1, digits: 2, after: "period" },
 };
 
-function element(name, attributes) {
-  const node = document.createElementNS(SVG, name);
-  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
-  return node;
+const CORNERS = ["top-left", "top-right", "bottom-left", "bottom-right"];
+const OVERLAY_SIZE = { bug: 12, "lower-third": 16 };
+
+function number(text, fallback, lowest, highest) {
+  const value = Number(text);
+  return text !== null && Number.isFinite(value) ? Math.min(Math.max(value, lowest), highest)
+                                                 : fallback;
 }
 
-// One seven-segment digit; `data` names it for readers of the page (its position, or a field).
-function drawDigit(parent, data, x, y) {
-  const group = element("g", { transform: `translate(${x},${y})`, ...data });
-  const parts = {};
-  for (const [letter, points] of Object.entries(SEGMENTS)) {
-    parts[letter] = element("polygon", { points, class: "segment", "data-segment": letter });
-    group.appendChild(parts[letter]);
-  }
-  parts["."] = element("circle", { cx: 57, cy: 95, r: 4.5, class: "segment", "data-segment": "." });
-  group.appendChild(parts["."]);
-  parent.appendChild(group);
-  return { group, parts };
-}
-
-// A signal lamp: one light, lit while any of its position's segments is.
-function drawLamp(parent, position, x, y) {
-  const group = element("g", { transform: `translate(${x},${y})`, "data-position": position });
-  const light = element("circle", { cx: DIGIT.width / 2, cy: DIGIT.height / 2, r: LAMP_RADIUS,
-                                    class: "segment lamp" });
-  group.appendChild(light);
-  parent.appendChild(group);
-  return { group, light };
-}
-
-function digitCount(group) {
-  return group.lamp ? 1 : (group.digits ?? group.positions.length);
-}
-
-function hasColon(group) {
-  return group.name === "clock" && group.positions.length === 4;
-}
-
-function groupWidth(group) {
-  return digitCount(group) * (DIGIT.width + DIGIT.gap) - DIGIT.gap +
-         (hasColon(group) ? COLON_WIDTH : 0);
+// The page's settings from its address; anything it does not know is the default.
+function settingsOf(params) {
+  const face = FACES[params.get("layout")] ? params.get("layout") : "board";
+  const overlay = face !== "board";
+  const transparent = params.get("transparent") === "1" ||
+                      (overlay && params.get("transparent") !== "0");
+  return {
+    face,
+    overlay,
+    transparent,
+    corner: CORNERS.includes(params.get("corner")) ? params.get("corner") : "top-left",
+    size: number(params.get("size"), OVERLAY_SIZE[face], 5, 100),
+    margin: number(params.get("margin"), 4, 0, 40),
+    clean: params.get("dots") === "0",
+  };
 }
 
 // The layout of the board with the page's own groups for the fields the program has, and the
@@ -99,71 +61,17 @@ function pageLayout(board) {
   return layout;
 }
 
-// A label too wide for its room is narrowed to fit, never cut.
-function fitLabel(label, room) {
-  if (label.getComputedTextLength() > room) {
-    label.setAttribute("textLength", room);
-    label.setAttribute("lengthAdjust", "spacingAndGlyphs");
+// Where the score bug or the lower third sits on the window.
+function placeOverlay(svg, settings) {
+  Object.assign(svg.style, { height: `${settings.size}vh`, width: "auto", position: "fixed" });
+  const edge = `${settings.margin}vh`;
+  if (settings.face === "bug") {
+    const [vertical, horizontal] = settings.corner.split("-");
+    Object.assign(svg.style, { [vertical]: edge, [horizontal]: edge });
+  } else {
+    Object.assign(svg.style, { bottom: edge, left: "50%", transform: "translateX(-50%)",
+                               maxWidth: "96vw" });
   }
-}
-
-// Lays the groups out in their rows, each row centred, and returns the drawn positions and
-// fields.
-function drawBoard(svg, layout) {
-  svg.replaceChildren();
-  const rows = [0, 1].map((row) => layout.filter((group) => group.row === row));
-  const rowWidths = rows.map((groups) =>
-    groups.reduce((sum, group, i) => sum + groupWidth(group) + (i ? GROUP_GAP : 0), 0));
-  const width = Math.max(...rowWidths) + 2 * MARGIN;
-  const rowHeight = LABEL_HEIGHT + DIGIT.height;
-  const drawn = { positions: {}, fields: {} };
-  rows.forEach((groups, row) => {
-    let x = MARGIN + (width - 2 * MARGIN - rowWidths[row]) / 2;
-    const y = MARGIN + row * (rowHeight + ROW_GAP);
-    for (const group of groups) {
-      const node = element("g", { "data-group": group.name });
-      const label = element("text", { x: x + groupWidth(group) / 2, y: y + 22,
-                                      class: group.team ? "label team" : "label" });
-      label.textContent = group.label;
-      node.appendChild(label);
-      const digitY = y + LABEL_HEIGHT;
-      let digitX = x;
-      const nextDigit = () => {
-        const at = digitX;
-        digitX += DIGIT.width + DIGIT.gap;
-        return at;
-      };
-      if (group.lamp) {
-        drawn.positions[group.positions[0]] = drawLamp(node, group.positions[0], nextDigit(),
-                                                       digitY);
-      } else if (group.field) {
-        drawn.fields[group.field] = Array.from({ length: group.digits }, (_, i) =>
-          drawDigit(node, { "data-field": group.field, "data-digit": i }, nextDigit(), digitY));
-      } else {
-        group.positions.forEach((position, i) => {
-          if (hasColon(group) && i === 2) {
-            const cx = digitX - DIGIT.gap / 2 + (COLON_WIDTH - DIGIT.gap) / 2;
-            for (const cy of [32, 68]) {
-              node.appendChild(element("circle", { cx, cy: digitY + cy, r: 5,
-                                                   class: "segment lit colon" }));
-            }
-            digitX += COLON_WIDTH;
-          }
-          drawn.positions[position] = drawDigit(node, { "data-position": position }, nextDigit(),
-                                                digitY);
-        });
-      }
-      svg.appendChild(node);
-      // Room up to the middle of the gaps on either side, and never past the board's edges.
-      const middle = x + groupWidth(group) / 2;
-      fitLabel(label, Math.min(groupWidth(group) + GROUP_GAP - LABEL_ROOM,
-                               2 * (middle - LABEL_ROOM), 2 * (width - middle - LABEL_ROOM)));
-      x += groupWidth(group) + GROUP_GAP;
-    }
-  });
-  const height = 2 * MARGIN + rows.length * rowHeight + (rows.length - 1) * ROW_GAP;
-  svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
-  return drawn;
 }
 
 // A field's value in its digits, right-aligned, blank in front as the console writes numbers.
@@ -198,6 +106,12 @@ function showFrame(svg, drawn, frame) {
   for (const [field, digits] of Object.entries(drawn.fields)) {
     showField(digits, frame.page_fields?.[field]);
   }
+  for (const separator of drawn.separators) {
+    const shown = showSeparator(separator, frame.clock_shows);
+    if (drawn.clock) drawn.clock.dataset.separator = shown;
+  }
+  svg.dataset.clockShows = frame.clock_shows ?? "";
+  svg.classList.toggle("time-of-day", frame.clock_shows === "time_of_day");
   svg.dataset.version = frame.version;
   svg.classList.toggle("stale", frame.ended);
 }
@@ -213,22 +127,28 @@ async function fetchBoard() {
 }
 
 function start() {
-  const params = new URLSearchParams(location.search);
+  const settings = settingsOf(new URLSearchParams(location.search));
   // On the root element, whose background the browser paints under everything.
-  if (params.get("transparent") === "1") document.documentElement.classList.add("transparent");
+  const root = document.documentElement.classList;
+  root.toggle("transparent", settings.transparent);
+  root.toggle("overlay", settings.overlay);
+  root.toggle("clean", settings.clean);
   const svg = document.getElementById("board");
+  svg.dataset.face = settings.face;
+  if (settings.overlay) placeOverlay(svg, settings);
   svg.addEventListener("dblclick", () => document.documentElement.requestFullscreen?.());
 
   let drawnFor = null;    // "program/positions" of the drawing on screen
   let namesDrawn = null;  // and the teams' names in it
-  let drawn = { positions: {}, fields: {} };
+  let drawn = null;
   const draw = (board) => {
     const shape = `${board.program}/${board.positions}`;
     const names = JSON.stringify(board.teams ?? {});
     if (shape !== drawnFor || names !== namesDrawn) {
       document.title = board.teams?.home && board.teams?.guest
         ? `${board.teams.home} - ${board.teams.guest}` : board.program;
-      drawn = drawBoard(svg, pageLayout(board));
+      svg.replaceChildren();
+      drawn = FACES[settings.face](svg, pageLayout(board));
       drawnFor = shape;
       namesDrawn = names;
     }
