@@ -77,6 +77,7 @@ void BrokerRelay::reset() {
   down_.clear();
   framing_ = PacketFraming();
   broker_closed_ = false;
+  library_closed_ = false;
   window_packets_ = 0;
   held_back_ = false;
 }
@@ -85,7 +86,7 @@ void BrokerRelay::watch(std::vector<pollfd>& fds) const {
   if (listener_ >= 0 && library_ < 0) fds.push_back({listener_, POLLIN, 0});
   if (library_ >= 0) {
     short events = 0;
-    if (side_ == Side::open && up_.size() < most_waiting_up) events |= POLLIN;
+    if (side_ == Side::open && !library_closed_ && up_.size() < most_waiting_up) events |= POLLIN;
     if (!down_.empty()) events |= POLLOUT;
     fds.push_back({library_, events, 0});
   }
@@ -224,11 +225,9 @@ std::string BrokerRelay::move_up() {
       up_.insert(up_.end(), chunk, chunk + got);
       continue;
     }
-    // The library closed its side: the link has let go of this connection.
-    if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-      reset();
-      return {};
-    }
+    // The library closed its side: the link has let go of this connection. What it sent last
+    // (its DISCONNECT, after which the broker drops the will) goes on first.
+    if (got == 0 || (errno != EAGAIN && errno != EINTR)) library_closed_ = true;
     break;
   }
   while (!up_.empty()) {
@@ -253,6 +252,7 @@ std::string BrokerRelay::move_up() {
     }
     up_.erase(up_.begin(), up_.begin() + sent);
   }
+  if (library_closed_) reset();
   return {};
 }
 

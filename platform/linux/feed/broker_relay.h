@@ -51,6 +51,8 @@ class BrokerRelay {
   // the broker's side failed; empty while it works. After a failure the relay is reset.
   std::string step(const std::vector<pollfd>& fds, Clock::time_point now);
 
+  // Whether the relay holds a connection of the library.
+  bool connected() const { return library_ >= 0; }
   // The budget was spent in the last window: the broker sends more than a court needs.
   bool held_back() const { return held_back_; }
   uint64_t packets_from_broker() const { return packets_; }
@@ -85,7 +87,8 @@ class BrokerRelay {
   Clock::time_point window_start_;
   uint32_t window_packets_ = 0;
   bool held_back_ = false;
-  bool broker_closed_ = false;  // its last bytes wait to be passed on
+  bool broker_closed_ = false;   // its last bytes wait to be passed on
+  bool library_closed_ = false;  // likewise
   uint64_t packets_ = 0;
 };
 

@@ -90,10 +90,9 @@ class FeedFeature final : public HostFeature {
                                      " ms; the end went on without it");
     }
     if (report.refused > 0) {
-      context.notices.report_at_exit("feed: the broker refused " +
-                                     std::to_string(report.refused) +
-                                     (report.refused == 1 ? " event" : " events") + " (the last: " +
-                                     report.last_refusal + ")" +
+      context.notices.report_at_exit("feed: the broker refused " + std::to_string(report.refused) +
+                                     (report.refused == 1 ? " event" : " events") +
+                                     " (the last: " + report.last_refusal + ")" +
                                      (logged ? "; the match log has them all" : ""));
     }
     if (report.dropped > 0 || report.undelivered > 0) {

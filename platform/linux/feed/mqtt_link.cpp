@@ -430,12 +430,17 @@ void MqttLink::close_cleanly() {
     if (!relay_.step(fds, Clock::now()).empty()) break;
     if (mosquitto_loop(client_, 0, 1) != MOSQ_ERR_SUCCESS) break;
   }
+  // The DISCONNECT goes through the relay to the broker before the relay lets go, so that the
+  // broker drops the will instead of publishing it over the ended status.
   mosquitto_disconnect(client_);
-  mosquitto_loop(client_, 0, 1);
-  fds.clear();
-  relay_.watch(fds);
-  poll(fds.data(), fds.size(), 0);
-  static_cast<void>(relay_.step(fds, Clock::now()));
+  const auto give_up = Clock::now() + std::chrono::milliseconds(300);
+  while (relay_.connected() && Clock::now() < give_up) {
+    mosquitto_loop(client_, 0, 1);  // writes the DISCONNECT, then closes its socket
+    fds.clear();
+    relay_.watch(fds);
+    poll(fds.data(), fds.size(), 10);
+    if (!relay_.step(fds, Clock::now()).empty()) break;
+  }
 }
 
 void MqttLink::run(const std::stop_token& stop) {
