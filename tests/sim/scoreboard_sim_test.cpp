@@ -187,13 +187,15 @@ TEST(ScoreboardSimCommand, AScriptThatIsNotARegularFileIsRefusedAtOnce) {
 TEST(ScoreboardSimCommand, AScriptOfMoreTicksThanAllowedIsRefusedBeforeItRuns) {
   const ToolRun huge = run_scoreboard_sim_script({}, "lamp-test", "ticks 100000000 5\n");
   EXPECT_EQ(huge.status, simulation_bad_input);
-  EXPECT_NE(huge.err.find("line 1: the script runs more than 2000000 ticks (--max-ticks)"), std::string::npos)
+  EXPECT_NE(huge.err.find("line 1: the script runs more than 2000000 ticks (--max-ticks)"),
+            std::string::npos)
       << huge.err;
   EXPECT_TRUE(huge.out.empty());
   const ToolRun over =
       run_scoreboard_sim_script({"--max-ticks", "10"}, "lamp-test", "ticks 6 5\ntick\nticks 4 5\n");
   EXPECT_EQ(over.status, simulation_bad_input);
-  EXPECT_NE(over.err.find("line 3: the script runs more than 10 ticks (--max-ticks)"), std::string::npos)
+  EXPECT_NE(over.err.find("line 3: the script runs more than 10 ticks (--max-ticks)"),
+            std::string::npos)
       << over.err;
   const ToolRun within =
       run_scoreboard_sim_script({"--max-ticks", "10"}, "lamp-test", "ticks 6 5\nticks 4 5\n");
