@@ -4,12 +4,15 @@
 // match: the state right after the reconnection, every event delivered or counted as dropped.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -22,6 +25,7 @@
 #include "feed/state_document.h"
 #include "hostile_broker.h"
 #include "log/match_watcher.h"
+#include "loopback_port.h"
 #include "snapshot_builder.h"
 
 namespace sb::feed {
@@ -454,6 +458,34 @@ TEST(BrokerLink, AConnectionThatClosesAtOnceBacksOff) {
   std::cout << "a broker that closes at once: " << attempts << " attempts in 4 s\n";
   EXPECT_LE(attempts, 7u);
   EXPECT_TRUE(problems.wait_for("feed down", 1s)) << problems.all();
+}
+
+// A FIFO at the CA file's name (the library would open it itself, and wait there for a writer
+// for ever, the end with it): refused in words, and the link ends at once. A writer comes after
+// three seconds, so that a link that waits still lets the test end.
+TEST(BrokerLink, ACaFileThatIsAFifoIsRefusedAndTheLinkStillEnds) {
+  char name[] = "/tmp/sb-ca-fifo-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(name);
+  const std::string fifo = (folder / "ca.pem").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(3s);
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  });
+  LinkSettings settings = settings_for(free_loopback_port());
+  settings.address.tls = true;
+  settings.ca_file = fifo;
+  Problems problems;
+  const auto started = std::chrono::steady_clock::now();
+  {
+    MqttLink link(std::move(settings), problems.sink());
+    EXPECT_TRUE(problems.wait_for("is a FIFO, not a regular file", 2s)) << problems.all();
+    link.finish(1s);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+  writer.join();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -352,8 +352,9 @@ MatchReport make_report(const LogMatch& match) {
                                    at_line(last.line) + "), could not be read");
   }
   if (report.end_how.empty()) {
-    report.disagreements.push_back("the log stops at " + at_line(last.line) + " (period " +
-                                   std::to_string(last.period) + ", " + last.clock +
+    const std::string when =
+        "period " + std::to_string(last.period) + (last.clock.empty() ? "" : ", " + last.clock);
+    report.disagreements.push_back("the log stops at " + at_line(last.line) + " (" + when +
                                    ") without the match's end: what came after is not in it");
   }
   const double last_at = offset_minutes + static_cast<double>(report.periods.back().played) / 60.0;
