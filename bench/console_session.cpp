@@ -88,7 +88,11 @@ std::string ConsoleSession::recent_text() const {
       // A title (where a notice that finds no row is told) is kept as a line of its own.
       std::string title;
       while (++at < raw.size() && raw[at] != '\a') title += raw[at];
-      if (title.rfind("2;", 0) == 0) text += "\n" + title.substr(2) + "\n";
+      if (title.rfind("2;", 0) == 0) {
+        text += '\n';
+        text.append(title, 2);
+        text += '\n';
+      }
     }
   }
   return text;
