@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <chrono>
 #include <fstream>
@@ -366,6 +368,64 @@ TEST(ResumeSession, RefusesToStartOnAFileItCannotRead) {
   ResumeSession session(dir / "m", fake_program, program.view(), platform, channel, now);
   EXPECT_THAT(session.refusal(), HasSubstr("is a directory"));
   EXPECT_TRUE(session.notes().empty());
+}
+
+}  // namespace
+}  // namespace sb
+
+namespace sb {
+namespace {
+
+struct NodeCase {
+  const char* what;
+  bool (*make)(const std::filesystem::path& path);  // false: cannot be made here
+  const char* reason;
+};
+
+// A copy of a device node, a FIFO or a socket at the match file's name is refused before it is
+// opened, and nothing is made beside it: no lock file, no temporary.
+TEST(ResumeSession, NothingIsMadeBesideAFileThatIsRefused) {
+  const NodeCase cases[] = {
+      {"a copy of /dev/zero",
+       [](const std::filesystem::path& path) {
+         return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+       },
+       "is a character device"},
+      {"a FIFO",
+       [](const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; },
+       "is a FIFO"},
+  };
+  for (const NodeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory dir;
+    if (!c.make(dir / "match")) {
+      GTEST_SKIP() << "cannot make " << c.what << " here (mknod needs root)";
+    }
+    FakeProgram program;
+    ScreenPlatform platform;
+    SnapshotChannel channel;
+    const ResumeSession session(dir / "match", fake_program, program.view(), platform, channel,
+                                now);
+    EXPECT_THAT(session.refusal(), HasSubstr(c.reason));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"match"});
+  }
+}
+
+// A name so long that "<name>.rejected-<time>" cannot be made beside it: refused at the start,
+// not found out after the match when the ended match could not be kept.
+TEST(ResumeSession, ANameTooLongToKeepAMatchBesideItIsRefusedAtTheStart) {
+  ScratchDirectory dir;
+  const std::string name(240, 'm');
+  FakeProgram program;
+  ScreenPlatform platform;
+  SnapshotChannel channel;
+  const ResumeSession session(dir / name, fake_program, program.view(), platform, channel, now);
+  EXPECT_THAT(session.refusal(), HasSubstr("240 characters"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

@@ -221,3 +221,30 @@ TEST(StartDecision, NeverOverwritesAnEarlierRefusedFile) {
 
 }  // namespace
 }  // namespace sb
+
+namespace sb {
+namespace {
+
+// Where no free name is left beside the file, it cannot be kept: the program does not start
+// and the ended match stays where it is, never overwritten by the new match's first save.
+TEST(StartDecision, AnEndedMatchThatCannotBeKeptAsideRefusesTheStartAndStaysAsItIs) {
+  ScratchDirectory dir;
+  const std::string text = encode_match_file(whole_match(true));
+  write(dir / "match", text);
+  constexpr std::time_t ended = 1'799'990'000;
+  const timespec times[2] = {{ended, 0}, {ended, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "match").c_str(), times, 0), 0);
+  const std::string base = "match.ended-20270115T051320Z";
+  write(dir / base, "taken");
+  for (int number = 2; number <= 999; ++number) {
+    write(dir / (base + "-" + std::to_string(number)), "taken");
+  }
+  const StartDecision decision = decide_start(dir / "match", fake_program, fake_fields, now);
+  EXPECT_THAT(decision.refusal, HasSubstr("cannot be kept"));
+  EXPECT_THAT(decision.refusal, HasSubstr("left as it is"));
+  EXPECT_FALSE(decision.resume_values.has_value());
+  EXPECT_EQ(file_contents(dir / "match"), text);
+}
+
+}  // namespace
+}  // namespace sb

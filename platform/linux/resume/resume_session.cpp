@@ -40,8 +40,11 @@ ResumeSession::ResumeSession(std::filesystem::path file, std::string program, Re
       program_(std::move(program)),
       record_(record),
       platform_(platform),
-      channel_(channel),
-      lock_(lock_beside(file_)) {
+      channel_(channel) {
+  // Nothing is made beside a file that is refused: it is looked at before its lock is taken.
+  decision_.refusal = refusal_before_lock(file_);
+  if (!decision_.refusal.empty()) return;
+  lock_ = lock_beside(file_);
   if (!lock_.refusal.empty()) {
     decision_.refusal = lock_.refusal;
     return;
@@ -130,7 +133,10 @@ std::optional<SaverReport> ResumeSession::finish(bool match_ended) {
     return report;
   }
   saver_->finish(match_ended);
-  return saver_->report();
+  const SaverReport report = saver_->report();
+  // A save left in a call to a disk that does not answer keeps its saver to the process's end.
+  if (report.abandoned) static_cast<void>(saver_.release());
+  return report;
 }
 
 std::vector<std::string> ResumeSession::exit_report(const SaverReport& report,
@@ -156,7 +162,11 @@ std::vector<std::string> ResumeSession::exit_report(const SaverReport& report,
                     decision_.kept_ended.string() + ": " + put_back_result_);
     return lines;
   }
-  if (report.failing) {
+  if (report.abandoned) {
+    lines.push_back("the last save did not finish: the disk did not answer within " +
+                    std::to_string(feature_end_patience.count()) + " ms; " +
+                    still_held(file_, report));
+  } else if (report.failing) {
     lines.push_back("the last save failed: " + still_held(file_, report));
   } else if (match_ended) {
     lines.push_back("the ended match is saved in " + file_.string() +

@@ -3,7 +3,8 @@
 // match, or start a new one, with the lines to show the operator on the terminal, or not start
 // at all. A file that is refused is renamed out of the way so that the next save cannot
 // overwrite it; so is a match ended with "x", kept under its time, unless the operator asks to
-// reopen it (--reopen): it is then resumed as a match not ended is.
+// reopen it (--reopen): it is then resumed as a match not ended is. Where a file cannot be moved,
+// the program does not start and the file stays as it is.
 
 #include <cstdint>
 #include <ctime>
@@ -32,5 +33,10 @@ struct StartDecision {
 StartDecision decide_start(const std::filesystem::path& file, std::string_view program,
                            std::span<const RecordField> fields, std::time_t now,
                            bool reopen = false);
+
+// Why the program must not start with this file before anything is made beside it (its lock
+// file): something at the name that is not a regular file, or a name too long for the files
+// kept beside it ("<FILE>.rejected-<time>-N"). Empty when the file may be used.
+std::string refusal_before_lock(const std::filesystem::path& file);
 
 }  // namespace sb

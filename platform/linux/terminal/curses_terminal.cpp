@@ -76,17 +76,36 @@ void on_resize(int signal, siginfo_t* info, void* context) {
   errno = saved_errno;
 }
 
-void hook_resize(int wake_fd) {
+// A program stopped from outside (SIGTSTP, SIGSTOP) and continued: the shell had the terminal
+// meanwhile, set its own modes and wrote on it. The handler wakes the terminal thread, which
+// puts the program's modes back and draws the whole screen anew.
+struct sigaction continue_action_before {};
+std::atomic<bool> continue_pending{false};
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  continue_pending = true;
+  if (const int fd = resize_wake_fd.load(); fd >= 0) add_one(fd);
+  errno = saved_errno;
+}
+
+void hook_signals(int wake_fd) {
   resize_wake_fd = wake_fd;
   struct sigaction ours {};
   ours.sa_sigaction = on_resize;
   ours.sa_flags = SA_SIGINFO | SA_RESTART;
   sigemptyset(&ours.sa_mask);
   sigaction(SIGWINCH, &ours, &curses_resize_action);
+  struct sigaction continued {};
+  continued.sa_handler = on_continue;
+  continued.sa_flags = SA_RESTART;
+  sigemptyset(&continued.sa_mask);
+  sigaction(SIGCONT, &continued, &continue_action_before);
 }
 
-void unhook_resize() {
+void unhook_signals() {
   sigaction(SIGWINCH, &curses_resize_action, nullptr);
+  sigaction(SIGCONT, &continue_action_before, nullptr);
   resize_wake_fd = -1;
 }
 
@@ -256,6 +275,15 @@ void CursesTerminal::run() {
       }
       try {
         bool resized = false;
+        if (continue_pending.exchange(false)) {
+          // The program's raw modes and keypad mode back, and every cell drawn on a terminal
+          // cleared first; the console's cells then once more by the writer, exactly (curses
+          // clears a run of blanks to the end of a line in the background colour alone).
+          reset_prog_mode();
+          clearok(curscr, TRUE);
+          drawn_once_ = false;
+          repaint_console_ = true;
+        }
         if (keys || resize_pending.exchange(false)) resized = read_keys();
         draw(resized);
       } catch (const std::bad_alloc&) {
@@ -317,7 +345,7 @@ bool CursesTerminal::open_screen(std::string& error) {
   leaveok(stdscr, TRUE);  // the cursor is hidden: no move back to it after each update
   typeahead(-1);          // keys are read as they come, not looked for in every update
   timeout(0);             // the thread waits in epoll; a read takes only what is there
-  hook_resize(wake_fd_);
+  hook_signals(wake_fd_);
   ColourDepth depth = ColourDepth::monochrome;
   if (has_colors()) {
     start_color();
@@ -335,7 +363,7 @@ void CursesTerminal::close_screen() {
   watch_fd_ = -1;
   if (screen_ == nullptr) return;
   crash_restore::forget_terminal();
-  unhook_resize();
+  unhook_signals();
   // The title says nothing of a program that has ended: the name alone, or the title from before.
   if (title_written_) write_title(hidden_title(layout_.title, {}));
   if (title_stacked_) write_to_terminal(STDOUT_FILENO, title_pop);
@@ -428,6 +456,16 @@ void CursesTerminal::draw(bool resized) {
     }
     refresh();
   }
+  if (console && repaint_console_ && writer_ready_) {
+    ScreenCells unknown;
+    for (auto& row : unknown) row.fill(ScreenCell{0, 0xFF});  // no cell of the program's
+    changes_.clear();
+    if (writer_.console_changes(unknown, cells_, actual, changes_)) {
+      write_to_terminal(STDOUT_FILENO, changes_);
+      curses_behind_ = true;
+    }
+  }
+  repaint_console_ = false;
   if (console) drawn_cells_ = cells_;
   if (board_changed) drawn_board_ = board;
   drawn_too_small_ = too_small;

@@ -141,6 +141,7 @@ class CursesTerminal final : public Terminal {
   bool title_stacked_ = false;  // the title before was saved on the terminal's title stack
   bool drawn_too_small_ = false;
   bool drawn_once_ = false;
+  bool repaint_console_ = false;  // after SIGCONT: every console cell by the writer too
   CellWriter writer_;
   bool writer_ready_ = false;   // the terminal can take the writer's changes
   bool curses_behind_ = false;  // the writer has written since curses last drew
