@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, StartFailureAtTheConsolesSize,
                                                       "web view: cannot listen on 127.0.0.1:"},
                                          StartFailure{"log_folder_missing",
                                                       "--log FOLDER/no/such/folder/match.log",
-                                                      "match log: cannot open"}),
+                                                      "match log: cannot create"}),
                          [](const testing::TestParamInfo<StartFailure>& param) {
                            return std::string(param.param.name);
                          });
