@@ -51,7 +51,8 @@ struct RowsCase {
 std::string name_of(const RowsCase& c) {
   std::string name = c.program;
   for (char& ch : name) ch = ch == '-' ? '_' : ch;
-  name += "_" + std::to_string(c.rows);
+  name += '_';
+  name += std::to_string(c.rows);
   for (unsigned bit = 0; bit < option_count; ++bit) {
     if ((c.options & (1u << bit)) != 0) name += std::string("_") + row_options[bit].name;
   }

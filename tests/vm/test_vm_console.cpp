@@ -36,7 +36,7 @@ const std::vector<KeyStep> steps{
 std::string script_word(const std::string& key) {
   if (key == "spc") return "space";
   if (key == "ret") return "enter";
-  if (key.size() == 2 && key[0] == 'f') return "F" + key.substr(1);
+  if (key.size() == 2 && key[0] == 'f') return std::string("F").append(key, 1);
   if (key == "ctrl-z") return "0x1A";
   return key;
 }
