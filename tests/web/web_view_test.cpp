@@ -233,7 +233,7 @@ TEST_F(WebViewFixture, AViewerPastTheLimitTakesThePlaceOfTheAddressThatHoldsTheM
   wait_for([&] { return held[0].ended.load(); });
   EXPECT_TRUE(held[0].ended) << "the oldest stream of 127.0.0.2 gave way";
   channel_.publish(match_at(1));
-  wait_for([&] { return newcomer.last_id == 1 && held[3].last_id == 1; });
+  wait_for([&] { return newcomer.last_id == 1 && held[1].last_id == 1 && held[3].last_id == 1; });
   EXPECT_EQ(newcomer.last_id, 1u);
   EXPECT_EQ(held[3].last_id, 1u) << "127.0.0.3's only stream goes on";
   EXPECT_EQ(held[1].last_id, 1u);

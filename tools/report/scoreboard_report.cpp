@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     } else if ((arg == "--home" || arg == "--guest") && has_value) {
       const std::string name = argv[++i];
       if (!sb::report::usable_team_name(name)) {
-        return refuse(std::string(arg) + " needs a name of at most 64 characters, without " +
+        return refuse(std::string(arg) + " needs a name of at most 64 bytes, without " +
                       "commas, quotes or control characters");
       }
       (arg == "--home" ? home_name : guest_name) = name;

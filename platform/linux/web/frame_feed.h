@@ -26,7 +26,7 @@
 namespace sb::web {
 
 struct FeedLimits {
-  std::size_t max_viewers = 256;    // a further viewer is refused
+  std::size_t max_viewers = 256;    // a further viewer takes the place of an older stream
   std::size_t queue_capacity = 64;  // events waiting for one viewer before it is dropped
 };
 

@@ -17,14 +17,14 @@ namespace {
 
 void print_usage(std::FILE* out) {
   std::fputs(
-      "usage: scoreboard-sim [--no-port] EDITION [SCRIPT]\n"
+      "usage: scoreboard-sim [--no-port] [--max-ticks N] EDITION [SCRIPT]\n"
       "Runs EDITION on the simulated platform and the virtual board, driven by the events of\n"
       "SCRIPT (standard input when absent, one event a line, # starts a comment), and prints\n"
       "a trace of what the program does.\n"
-      "  --no-port   leave out the D, C and S lines (data, control, status port)\n"
+      "  --no-port      leave out the D, C and S lines (data, control, status port)\n"
       "  --max-ticks N  run a script of at most N ticks (default 2000000, some 30 hours)\n"
-      "  --help      this text\n"
-      "  --version   the version\n"
+      "  --help         this text\n"
+      "  --version      the version\n"
       "Events:\n",
       out);
   std::fputs(sb::script_event_summary, out);
