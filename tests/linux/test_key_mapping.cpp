@@ -37,6 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
         Key{KEY_F(4), {0, 0x3E}}, Key{KEY_F(5), {0, 0x3F}}, Key{KEY_F(6), {0, 0x40}},
         Key{KEY_F(7), {0, 0x41}}, Key{KEY_F(8), {0, 0x42}}, Key{KEY_LEFT, {0, 0x4B}},
         Key{KEY_RIGHT, {0, 0x4D}},
+        // Ctrl-Z, the undo key, which the Linux console's terminal description names its suspend
+        // key (kspd=^Z): curses gives it as KEY_SUSPEND there.
+        Key{KEY_SUSPEND, {0x1A}},
         // Everything else gives nothing, also a key read as 0, which would pose as a prefix.
         Key{KEY_F(9), {}}, Key{KEY_F(12), {}}, Key{KEY_UP, {}}, Key{KEY_DOWN, {}},
         Key{KEY_HOME, {}}, Key{KEY_RESIZE, {}}, Key{0, {}}, Key{ERR, {}}));

@@ -56,6 +56,23 @@ std::vector<std::string> simulated_dump_lines(const std::string& trace) {
   return screen;
 }
 
+std::vector<std::string> as_seen(std::vector<std::string> dump) {
+  if (dump.size() != 2 * rows) return dump;
+  for (int row = 0; row < rows; ++row) {
+    // "screen |" and the cells in UTF-8: only the first byte of each character counts.
+    const std::string& text = dump[static_cast<std::size_t>(row)];
+    std::string& attrs = dump[static_cast<std::size_t>(rows + row)];
+    int column = 0;
+    for (std::size_t i = 8; i < text.size() && column < columns; ++i) {
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+      const std::size_t digit = 6 + static_cast<std::size_t>(column) * 2 + 1;
+      if (text[i] == ' ' && digit < attrs.size()) attrs[digit] = '.';
+      ++column;
+    }
+  }
+  return dump;
+}
+
 std::string shown_time(const std::vector<std::string>& dump) {
   if (dump.empty()) return {};
   // The first row is ASCII up to the time line but for the date's "á": count characters.

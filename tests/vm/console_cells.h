@@ -16,6 +16,12 @@ std::vector<std::string> console_dump_lines(const std::string& vcsa);
 // The same lines out of a scoreboard-sim trace (its last dump of each).
 std::vector<std::string> simulated_dump_lines(const std::string& trace);
 
+// The dump lines as a person sees the screen: a blank cell shows only its background, so its
+// foreground (the attribute's low digit) is shown as '.'. curses clears blank cells that are
+// bold with an erase, and the Linux console's erase leaves its own foreground there: the same
+// screen to the eye, another byte in /dev/vcsa1.
+std::vector<std::string> as_seen(std::vector<std::string> dump);
+
 // The time line's hundredths-exact time shown at columns 68 to 80 of a "screen |" line, as
 // "HH:MM:SS.hh" with zeros, so that it can be found in a recording; empty if there is none.
 std::string shown_time(const std::vector<std::string>& dump);

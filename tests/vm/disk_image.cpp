@@ -18,8 +18,9 @@ CommandRun run_command(const std::vector<std::string>& argv) {
   CommandRun run;
   char out_template[] = "/tmp/sb-vm-out-XXXXXX";
   char err_template[] = "/tmp/sb-vm-err-XXXXXX";
-  const int out_fd = mkstemp(out_template);
-  const int err_fd = mkstemp(err_template);
+  // Kept from the program: it gets them only as its standard output and error.
+  const int out_fd = mkostemp(out_template, O_CLOEXEC);
+  const int err_fd = mkostemp(err_template, O_CLOEXEC);
   std::vector<char*> words;
   for (const std::string& word : argv) words.push_back(const_cast<char*>(word.c_str()));
   words.push_back(nullptr);

@@ -1,8 +1,9 @@
 // The keyboard and the screen of a real text console: countdown-console on the virtual PC's
 // tty1 (TERM=linux, the VGA console with its own code page 437 font), its keys typed as scan
 // codes through QEMU's monitor and the kernel's keyboard driver, the screen read from
-// /dev/vcsa1, character and attribute of every cell, and compared with the simulator's dump of
-// the program's own recording up to the tick that the screen shows. The program is stopped
+// /dev/vcsa1, character and attribute of every cell (of a blank one its background, all that
+// shows), and compared with the simulator's dump of the program's own recording up to the tick
+// that the screen shows. The program is stopped
 // while the guest reads the screen, so that the dump never holds half a refresh.
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ std::string script_word(const std::string& key) {
   if (key == "spc") return "space";
   if (key == "ret") return "enter";
   if (key.size() == 2 && key[0] == 'f') return "F" + key.substr(1);
+  if (key == "ctrl-z") return "0x1A";
   return key;
 }
 
@@ -83,10 +85,10 @@ TEST(ConsoleOnRealKernel, EveryCellEqualsTheReplayOfTheRecording) {
     write_file(folder + "/snapshot.want", "");
     ASSERT_TRUE(wait_until([&] { return !read_file(folder + "/snapshot").empty(); }, Seconds(20)))
         << step.what;
-    const std::vector<std::string> seen = console_dump_lines(read_file(folder + "/snapshot"));
-    ASSERT_EQ(seen.size(), 50u) << step.what << ": /dev/vcsa1 is not an 80 x 25 screen";
-    const std::string time = shown_time(seen);
-    ASSERT_FALSE(time.empty()) << step.what << ": no time line\n" << seen[0];
+    const std::vector<std::string> screen = console_dump_lines(read_file(folder + "/snapshot"));
+    ASSERT_EQ(screen.size(), 50u) << step.what << ": /dev/vcsa1 is not an 80 x 25 screen";
+    const std::string time = shown_time(screen);
+    ASSERT_FALSE(time.empty()) << step.what << ": no time line\n" << screen[0];
     std::string part;
     ASSERT_TRUE(wait_until(
         [&] {
@@ -96,7 +98,8 @@ TEST(ConsoleOnRealKernel, EveryCellEqualsTheReplayOfTheRecording) {
         << step.what << ": the recording holds no tick at " << time;
     const sb::testing::ToolRun replay = sb::testing::run_scoreboard_sim_script(
         {"--no-port"}, run.program, part + "dump screen\ndump attrs\n");
-    const std::vector<std::string> wanted = simulated_dump_lines(replay.out);
+    const std::vector<std::string> seen = as_seen(screen);
+    const std::vector<std::string> wanted = as_seen(simulated_dump_lines(replay.out));
     EXPECT_EQ(seen, wanted) << step.what << " (the tick at " << time << ")\n"
                             << first_difference(seen, wanted);
     cells += 80 * 25;
@@ -105,13 +108,10 @@ TEST(ConsoleOnRealKernel, EveryCellEqualsTheReplayOfTheRecording) {
   ASSERT_EQ(wait_for_exit(pc, run, Seconds(60)), 0) << read_file(folder + "/console.err");
   ASSERT_TRUE(pc.wait_power_off(Seconds(60)));
   // Every key reached the program as the key it is: the replay shows what the program read, so
-  // a key the console's terminal description maps wrongly is caught here. Ctrl-Z typed through
-  // the monitor has not been seen to reach the program on this console: it is left out.
+  // a key the console's terminal description maps wrongly is caught here.
   std::vector<std::string> typed;
   for (const KeyStep& step : steps) {
-    for (const std::string& key : step.keys) {
-      if (key != "ctrl-z") typed.push_back(script_word(key));
-    }
+    for (const std::string& key : step.keys) typed.push_back(script_word(key));
   }
   typed.push_back("x");
   EXPECT_EQ(recorded_keys(read_file(folder + "/console.rec")), typed);

@@ -21,14 +21,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "disk_image.h"
 #include "guest_jobs.h"
-#include "platform/linux/resume/match_file.h"
+#include "match_fields.h"
 #include "tool_runner.h"
 #include "virtual_pc.h"
 #include "write_log.h"
@@ -43,24 +41,6 @@ int cuts_of_each_kind() {
   return text != nullptr ? std::max(1, std::atoi(text)) : 10;
 }
 
-// The match itself; a resumed match starts with its clock stopped, and the tick's own
-// bookkeeping (the wall time read, the keypad's last scan) starts anew.
-bool of_the_match(const std::string& name) {
-  return name != "running" && name != "prev_hundredths" && name != "keypad_prev" &&
-         !name.starts_with("wall_time.");
-}
-
-std::map<std::string, int32_t> fields_of(const SavedMatch& match) {
-  std::map<std::string, int32_t> fields;
-  for (const SavedField& field : match.fields) fields[field.name] = field.value;
-  return fields;
-}
-
-std::map<std::string, int32_t> match_part(std::map<std::string, int32_t> fields) {
-  std::erase_if(fields, [](const auto& field) { return !of_the_match(field.first); });
-  return fields;
-}
-
 // Hundredths of a second since midnight of a "HH:MM:SS.fraction" time.
 double day_seconds(const std::string& text) {
   unsigned hours = 0, minutes = 0;
@@ -72,19 +52,6 @@ double day_seconds(const std::string& text) {
 double host_day_seconds() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   return std::fmod(std::chrono::duration<double>(now).count(), 86400.0);
-}
-
-// The recording's "field NAME VALUE" lines: the match it resumed.
-std::map<std::string, int32_t> resumed_fields(const std::string& recording) {
-  std::map<std::string, int32_t> fields;
-  std::istringstream lines(recording);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string word, name;
-    int32_t value = 0;
-    if (words >> word >> name >> value && word == "field") fields[name] = value;
-  }
-  return fields;
 }
 
 // The complete lines of a text a cut may have left with a partial last line.
@@ -119,7 +86,7 @@ TEST(PowerCut, TheMatchSurvivesEveryCut) {
   int survived = 0;
   double longest_clock_loss = 0;
   int most_points_lost = 0;
-  std::map<std::string, int32_t> saved;  // the match file after the last cut
+  MatchFields saved;  // the match file after the last cut
   int points_typed = 0;
   std::vector<std::string> boot_images;  // the disk before each boot, for the stricter cuts
   std::vector<std::string> write_logs;
@@ -161,7 +128,7 @@ TEST(PowerCut, TheMatchSurvivesEveryCut) {
     const ImageFile recording = read_from_image(image, "/" + name + ".rec");
     ASSERT_TRUE(recording.found) << name << ": no recording on the disk";
     if (boot > 1) {
-      const std::map<std::string, int32_t> resumed = resumed_fields(recording.bytes);
+      const MatchFields resumed = resumed_fields(recording.bytes);
       EXPECT_EQ(match_part(resumed), match_part(saved))
           << name << " resumed another match than the match file held";
       EXPECT_EQ(resumed.count("running") ? resumed.at("running") : -1, 0)
