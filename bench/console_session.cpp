@@ -15,6 +15,11 @@
 #include <sstream>
 
 namespace sb::bench {
+namespace {
+
+constexpr std::size_t kept_text_bytes = 256 * 1024;
+
+}  // namespace
 
 ConsoleSession::ConsoleSession(const std::string& binary, const std::vector<std::string>& args,
                                int rows, int columns, long descriptor_limit) {
@@ -51,7 +56,46 @@ void ConsoleSession::drain() {
     const ssize_t got = read(master_, buffer, sizeof buffer);
     if (got <= 0) break;  // the program has closed its terminal
     output_bytes_ += static_cast<uint64_t>(got);
+    const std::lock_guard<std::mutex> guard(text_mutex_);
+    text_.append(buffer, static_cast<std::size_t>(got));
+    if (text_.size() > kept_text_bytes) text_.erase(0, text_.size() - kept_text_bytes);
   }
+}
+
+std::string ConsoleSession::recent_text() const {
+  std::string raw;
+  {
+    const std::lock_guard<std::mutex> guard(text_mutex_);
+    raw = text_;
+  }
+  // CSI sequences (ESC [ ... final byte) and two-byte escapes are left out, a cursor move
+  // between two runs of text becoming a blank; a title (ESC ] 2; ... BEL) stays as a line.
+  std::string text;
+  for (std::size_t at = 0; at < raw.size(); ++at) {
+    if (raw[at] != '\033') {
+      if (raw[at] == '\r' || raw[at] == '\n' || static_cast<unsigned char>(raw[at]) >= 0x20) {
+        text += raw[at];
+      }
+      continue;
+    }
+    if (at + 1 >= raw.size()) break;
+    const char kind = raw[++at];
+    if (kind == '[') {
+      while (++at < raw.size() && (raw[at] < 0x40 || raw[at] > 0x7E)) {
+      }
+      text += ' ';
+    } else if (kind == ']') {
+      // A title (where a notice that finds no row is told) is kept as a line of its own.
+      std::string title;
+      while (++at < raw.size() && raw[at] != '\a') title += raw[at];
+      if (title.rfind("2;", 0) == 0) {
+        text += '\n';
+        text.append(title, 2);
+        text += '\n';
+      }
+    }
+  }
+  return text;
 }
 
 void ConsoleSession::type(std::string_view bytes) {

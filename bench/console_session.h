@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -36,6 +37,9 @@ class ConsoleSession {
   void type(std::string_view bytes);
   // Bytes the program has written to its terminal so far.
   uint64_t output_bytes() const { return output_bytes_.load(); }
+  // The last 256 KiB it wrote, with the terminal's escape sequences taken out: what a reader
+  // of the screen and of its title could have read, in the order it was written.
+  std::string recent_text() const;
   // The terminal changes size; the program is told as by a terminal window.
   void resize(int rows, int columns);
   // CPU time (user + system) the program has used so far, in seconds.
@@ -53,6 +57,8 @@ class ConsoleSession {
   int master_ = -1;
   std::atomic<uint64_t> output_bytes_{0};
   std::atomic<bool> closing_{false};
+  mutable std::mutex text_mutex_;
+  std::string text_;  // under text_mutex_
   std::thread reader_;
 };
 

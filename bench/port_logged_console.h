@@ -11,9 +11,10 @@
 
 namespace sb::bench {
 
-// `args` are the host options besides the port and the speaker.
+// `args` are the host options besides the port and the speaker; the terminal is rows x columns.
 std::unique_ptr<ConsoleSession> start_port_logged_console(const std::string& binary,
                                                           std::vector<std::string> args,
-                                                          const std::string& port_log);
+                                                          const std::string& port_log,
+                                                          int rows = 25, int columns = 80);
 
 }  // namespace sb::bench

@@ -96,6 +96,10 @@ Broker::Broker(BrokerSettings settings) : settings_(std::move(settings)) {
   } else {
     config << "allow_anonymous true\n";
   }
+  if (!settings_.acl.empty()) {
+    std::ofstream(folder_ / "acl") << settings_.acl;
+    config << "acl_file " << (folder_ / "acl").string() << "\n";
+  }
   if (settings_.websockets) {
     config << "listener " << websocket_port_
            << " 127.0.0.1\nprotocol websockets\nallow_anonymous true\n";

@@ -21,6 +21,7 @@ struct BrokerSettings {
   bool tls = false;         // a TLS listener with a certificate made by openssl
   bool websockets = false;  // a second listener for browsers
   std::string http_dir;     // served by the WebSocket listener
+  std::string acl = {};     // the access rules of the first listener, as Mosquitto's acl_file
 };
 
 class Broker {

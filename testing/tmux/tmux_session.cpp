@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -102,7 +103,14 @@ Screen Session::capture() const {
 Screen Session::capture_joined() const {
   Screen screen;
   std::istringstream text(tmux("capture-pane -p -J -t main"));
-  for (std::string line; std::getline(text, line);) screen.push_back(line);
+  for (std::string line; std::getline(text, line);) {
+    const bool goes_on = line.size() > 2 && line.rfind("  ", 0) == 0 && line[2] != ' ';
+    if (goes_on && !screen.empty() && !screen.back().empty()) {
+      screen.back().append(line, 1);  // the break's blank kept, the indent's other left out
+    } else {
+      screen.push_back(line);
+    }
+  }
   return screen;
 }
 
@@ -140,6 +148,17 @@ std::string Session::pane_title() const {
   std::string title = tmux("display-message -p -t main '#{pane_title}'");
   while (!title.empty() && title.back() == '\n') title.pop_back();
   return title;
+}
+
+void Session::count_bells() {
+  tmux("set-option -g monitor-bell on");
+  tmux("set-option -g bell-action any");
+  tmux("set-hook -g alert-bell " + quoted("run-shell " + quoted("echo >> " + folder_ + "/bells")));
+}
+
+int Session::bells_rung() const {
+  const std::string lines = read_text(folder_ + "/bells");
+  return static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
 }
 
 void Session::kill_pane() { tmux("kill-pane -t main"); }

@@ -28,7 +28,9 @@ class Session {
   // Presses keys by tmux's names: "F1", "Space", "x", "Enter".
   void press(const std::vector<std::string>& keys);
   Screen capture() const;
-  // The same with each line that wrapped over rows joined into one row, as it was written.
+  // The same with each line that wrapped over rows joined into one row, as it was written: the
+  // rows the terminal wrapped, and the rows of a line the program broke at blanks itself (a row
+  // that goes on from the one before it starts with two blanks, then a word).
   Screen capture_joined() const;
   // The rows with their colours and attributes as escape sequences (capture-pane -e).
   Screen capture_styled() const;
@@ -40,6 +42,11 @@ class Session {
   std::string pane_tty() const;
   // The pane's title, as the program in it last set it.
   std::string pane_title() const;
+  // The terminal bells the pane has rung so far. Counted from the first call of count_bells on:
+  // tmux's bell alert, each a line in a file of the session's folder. Bells closer together than
+  // tmux's handling of one are counted once, as a terminal sounds them.
+  void count_bells();
+  int bells_rung() const;
   void kill_pane();
   void resize(int columns, int rows);
 

@@ -3,20 +3,29 @@
 // late), the refusals each with its message, and the broker killed for 10 s in the middle of a
 // match: the state right after the reconnection, every event delivered or counted as dropped.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "broker_fixture.h"
 #include "countup/countup_edition.h"
 #include "feed/mqtt_link.h"
 #include "feed/state_document.h"
+#include "hostile_broker.h"
 #include "log/match_watcher.h"
+#include "loopback_port.h"
 #include "snapshot_builder.h"
 
 namespace sb::feed {
@@ -211,7 +220,7 @@ struct BrokerRefusal {
 
 const BrokerRefusal refusal_cases[] = {
     {"wrong password", true, false, FeedCredentials{"court", "wrong"}, false, false, true,
-     "the broker refused: Connection Refused: not authorised."},
+     "the broker refused: not authorised; trying again in"},
     {"no account", true, false, std::nullopt, false, false, true, "not authorised"},
     {"no broker on the port", false, false, std::nullopt, false, false, false,
      "Connection refused; trying again in"},
@@ -316,6 +325,167 @@ TEST(BrokerLink, ABrokerGoneForTenSecondsMidMatch) {
     const bool dropped = seq > 6 && seq <= 6 + report.dropped;
     EXPECT_EQ(seen.count(seq) == 0, dropped) << "seq " << seq;
   }
+}
+
+// A broker whose access rules deny the court's prefix: MQTT 5 answers each publish with "not
+// authorised", which is told while the match runs (MQTT 3.1.1 has no reason codes, and
+// Mosquitto acknowledges a denied QoS 1 publish there as if it were taken).
+TEST(BrokerLink, APublishTheBrokerRefusesIsToldWhileTheMatchRuns) {
+  test::BrokerSettings denying;
+  denying.acl = "topic read venue/#\n";
+  Broker broker(denying);
+  ASSERT_TRUE(broker.start()) << broker.log();
+  Problems problems;
+  Court court(settings_for(broker.port()), problems);
+  ASSERT_TRUE(wait_until([&] { return court.link.connected(); }, 5s)) << problems.all();
+  court.watcher.observe(court.snapshots.next({{"period", 1}, {"home_score", 1}}));
+  EXPECT_TRUE(problems.wait_for(
+      "the broker refused event 1 on venue/court1/events: not authorised (0x87)", 5s))
+      << problems.all();
+  EXPECT_EQ(court.link.finish(2s).refused, 1u);
+}
+
+// The thread of the link in this process, by its name, and its processor time so far.
+double link_thread_seconds() {
+  DIR* tasks = opendir("/proc/self/task");
+  double seconds = 0;
+  for (dirent* entry; tasks != nullptr && (entry = readdir(tasks)) != nullptr;) {
+    const std::string folder = std::string("/proc/self/task/") + entry->d_name;
+    std::ifstream comm(folder + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "sb-link") continue;
+    std::ifstream stat_file(folder + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(stat_file)), {});
+    std::istringstream fields_after(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    for (int index = 3; index <= 15 && fields_after >> field; ++index) {
+      if (index == 14) user = std::stoull(field);
+      if (index == 15) system = std::stoull(field);
+    }
+    seconds += static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  if (tasks != nullptr) closedir(tasks);
+  return seconds;
+}
+
+long peak_resident_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+struct HostileCase {
+  test::HostileKind kind;
+  const char* says;  // on the notice line, within the time
+  std::chrono::milliseconds within;
+  std::chrono::milliseconds watched = {};  // how long the link goes on against it after that
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << test::hostile_kind_name(c.kind); }
+
+class AgainstAHostileBroker : public testing::TestWithParam<HostileCase> {};
+
+// What a broken or hostile broker does is told in words of its own, the link's memory stays
+// bounded (a PUBLISH announced at 256 MB is cut at its header) and so does its processor time
+// (a flood is read at the relay's rate).
+TEST_P(AgainstAHostileBroker, IsToldInWordsAndCostsBoundedMemoryAndTime) {
+  const HostileCase& c = GetParam();
+  test::HostileBroker broker(c.kind);
+  LinkSettings settings = settings_for(broker.port());
+  settings.ack_timeout = 1s;
+  settings.keepalive_seconds = 5;
+  Problems problems;
+  const long resident_before = peak_resident_kib();
+  const double cpu_before = link_thread_seconds();
+  const auto started = std::chrono::steady_clock::now();
+  Court court(std::move(settings), problems);
+  court.watcher.observe(court.snapshots.next({{"period", 1}, {"home_score", 1}}));
+  EXPECT_TRUE(problems.wait_for(c.says, c.within)) << problems.all();
+  std::this_thread::sleep_for(c.watched);
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double cpu = link_thread_seconds() - cpu_before;
+  const long grown_kib = peak_resident_kib() - resident_before;
+  std::cout << test::hostile_kind_name(c.kind) << ": " << took << " s, link thread " << cpu
+            << " s of processor, peak resident memory +" << grown_kib / 1024 << " MiB\n";
+  EXPECT_EQ(problems.all().find("Unknown error"), std::string::npos) << problems.all();
+  EXPECT_LT(grown_kib, 32 * 1024);
+  EXPECT_LT(cpu, 0.5 * took + 0.2);
+  court.link.finish(1s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AgainstAHostileBroker,
+    testing::Values(
+        HostileCase{test::HostileKind::mqtt311_only,
+                    "the broker speaks only MQTT 3.1.1, which cannot tell a message it refuses",
+                    5s},
+        HostileCase{test::HostileKind::acknowledges_nothing,
+                    "messages for 1.0 s (the oldest: event 1)", 5s},
+        HostileCase{test::HostileKind::frozen, "the broker stopped answering", 12s},
+        HostileCase{test::HostileKind::huge_publish,
+                    "bytes or more, more than the 64 KiB a court takes", 5s},
+        HostileCase{test::HostileKind::pingresp_flood,
+                    "the broker sends more packets than a court needs", 5s, 3s}),
+    [](const testing::TestParamInfo<HostileCase>& param_info) {
+      switch (param_info.param.kind) {
+        case test::HostileKind::mqtt311_only: return std::string("mqtt311_only");
+        case test::HostileKind::acknowledges_nothing: return std::string("acknowledges_nothing");
+        case test::HostileKind::frozen: return std::string("frozen");
+        case test::HostileKind::huge_publish: return std::string("huge_publish");
+        case test::HostileKind::pingresp_flood: return std::string("pingresp_flood");
+        case test::HostileKind::closes_at_once: break;
+      }
+      return std::string("closes_at_once");
+    });
+
+// A broker that takes the connection and closes it at once is tried less and less often, as
+// one that is away: not every first delay for ever.
+TEST(BrokerLink, AConnectionThatClosesAtOnceBacksOff) {
+  test::HostileBroker broker(test::HostileKind::closes_at_once);
+  Problems problems;
+  MqttLink link(settings_for(broker.port()), problems.sink());
+  std::this_thread::sleep_for(4s);
+  link.finish(1s);
+  // 0.2 s, 0.4, 0.8, then 1 s each (the test's delays): six attempts or so in four seconds,
+  // where a delay never lengthened would make twenty.
+  const std::size_t attempts = broker.connections().size();
+  std::cout << "a broker that closes at once: " << attempts << " attempts in 4 s\n";
+  EXPECT_LE(attempts, 7u);
+  EXPECT_TRUE(problems.wait_for("feed down", 1s)) << problems.all();
+}
+
+// A FIFO at the CA file's name (the library would open it itself, and wait there for a writer
+// for ever, the end with it): refused in words, and the link ends at once. A writer comes after
+// three seconds, so that a link that waits still lets the test end.
+TEST(BrokerLink, ACaFileThatIsAFifoIsRefusedAndTheLinkStillEnds) {
+  char name[] = "/tmp/sb-ca-fifo-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(name);
+  const std::string fifo = (folder / "ca.pem").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(3s);
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  });
+  LinkSettings settings = settings_for(free_loopback_port());
+  settings.address.tls = true;
+  settings.ca_file = fifo;
+  Problems problems;
+  const auto started = std::chrono::steady_clock::now();
+  {
+    MqttLink link(std::move(settings), problems.sink());
+    EXPECT_TRUE(problems.wait_for("is a FIFO, not a regular file", 2s)) << problems.all();
+    link.finish(1s);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+  writer.join();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

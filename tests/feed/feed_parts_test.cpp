@@ -1,20 +1,30 @@
 // The feed's parts that need no broker: the address on the command line, the credentials file,
 // the events read off two snapshots, the event line and the match log.
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "countdown/countdown_state.h"
 #include "countup/countup_edition.h"
 #include "feed/credentials.h"
+#include "feed/feed_address.h"
 #include "log/event_detector.h"
 #include "log/event_line.h"
-#include "feed/feed_address.h"
 #include "log/match_log.h"
 #include "snapshot_builder.h"
 
@@ -67,6 +77,12 @@ TEST(FeedAddress, RefusesWhatCannotBeATopicOrABroker) {
       {"mqtt://host/$SYS/x", "$"},
       {"mqtt://user:secret@host/venue", "--feed-credentials"},
       {"mqtt://[::1/venue", "bracket"},
+      // Not UTF-8, which MQTT topics must be: the library would refuse every message.
+      {"mqtt://host/venue/\xE9t\xE9", "not valid UTF-8"},
+      {"mqtt://host/venue/\xC0\xAF", "not valid UTF-8"},          // an overlong "/"
+      {"mqtt://host/venue/\xED\xA0\x80", "not valid UTF-8"},      // a surrogate
+      {"mqtt://host/venue/\xF4\x90\x80\x80", "not valid UTF-8"},  // past U+10FFFF
+      {"mqtt://host/venue/\xC2\x85", "control character"},        // U+0085
   };
   for (const auto& [text, says] : cases) {
     std::string error;
@@ -118,7 +134,45 @@ TEST_F(CredentialsFile, RefusesAFileOthersCanReachAndNeverShowsItsContents) {
   EXPECT_FALSE(read_credentials(folder_ / "missing", error));
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
   EXPECT_FALSE(read_credentials(folder_, error));
-  EXPECT_NE(error.find("not a plain file"), std::string::npos) << error;
+  EXPECT_NE(error.find("is a directory, not a regular file"), std::string::npos) << error;
+}
+
+struct CredentialsCase {
+  const char* what;
+  std::string text;
+  const char* says;
+};
+
+// What would be used silently otherwise: a user name cut at a NUL byte, the first of two
+// passwords. Refused with the line, never with the secret.
+TEST_F(CredentialsFile, RefusesANulByteAndARepeatedLineWithTheReason) {
+  const CredentialsCase cases[] = {
+      {"a NUL in the user name", std::string("username court1\0admin\npassword hunter2\n", 39),
+       "line 1 holds a NUL byte"},
+      {"a NUL in the password", std::string("username court1\npassword hunt\0er2\n", 35),
+       "line 2 holds a NUL byte"},
+      {"a second password", "username court1\npassword hunter2\npassword other\n",
+       "line 3 gives \"password\" again (line 2 gave it)"},
+      {"a second user name", "username court1\nusername court2\n",
+       "line 2 gives \"username\" again (line 1 gave it)"},
+  };
+  for (const CredentialsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(read_credentials(write(c.text, 0600), error));
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
+    EXPECT_EQ(error.find("admin"), std::string::npos) << error;
+  }
+}
+
+// A FIFO at the name is refused at once: reading it would wait for a writer for ever.
+TEST_F(CredentialsFile, RefusesAFifoWithoutWaiting) {
+  const std::string fifo = (folder_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(read_credentials(fifo, error));
+  EXPECT_NE(error.find("is a FIFO, not a regular file"), std::string::npos) << error;
 }
 
 // The events between two snapshots, as "kind:value,value" texts.
@@ -306,6 +360,174 @@ TEST(MatchLog, AppendsEveryEventAsALineAndClosesALineCutShort) {
   EXPECT_FALSE(
       MatchLog::open((folder / "no" / "such.log").string(), [](const std::string&) {}, error));
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+  std::filesystem::remove_all(folder);
+}
+
+// A write that fails (the file at the size limit of the process) is told with the number of
+// events waiting, in words that agree with it.
+TEST(MatchLog, AFailingWriteTellsHowManyEventsWait) {
+  char name[] = "/tmp/sb-match-log-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(name);
+  const std::string file = (folder / "court.log").string();
+  std::ofstream(file) << "{\"seq\":0}\n";
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit at_size = before;
+  at_size.rlim_cur = std::filesystem::file_size(file);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &at_size), 0);
+
+  std::string error;
+  std::mutex mutex;
+  std::condition_variable told;
+  std::string problem;
+  auto log = MatchLog::open(
+      file,
+      [&](const std::string& text) {
+        const std::lock_guard<std::mutex> guard(mutex);
+        if (!text.empty()) problem = text;
+        told.notify_all();
+      },
+      error);
+  ASSERT_TRUE(log) << error;
+  log->accept({1, "{\"seq\":1}"});
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(told.wait_for(lock, std::chrono::seconds(5), [&] { return !problem.empty(); }));
+    EXPECT_NE(problem.find("File too large; 1 event waits, tried again every second"),
+              std::string::npos)
+        << problem;
+  }
+  EXPECT_EQ(log->finish(std::chrono::milliseconds(10)).unwritten, 1u);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  std::filesystem::remove_all(folder);
+}
+
+// Opens the log on another thread: a blocked open shows as a timeout, and is then let go by
+// opening the other end of the FIFO, so that the test ends either way.
+struct TimedOpen {
+  bool in_time = false;
+  bool opened = false;
+  std::string error;
+};
+TimedOpen open_within_a_second(const std::string& file) {
+  auto result = std::make_shared<std::promise<TimedOpen>>();
+  std::future<TimedOpen> done = result->get_future();
+  std::thread([file, result] {
+    TimedOpen open;
+    open.opened = MatchLog::open(
+                      file, [](const std::string&) {}, open.error) != nullptr;
+    result->set_value(open);
+  }).detach();
+  if (done.wait_for(std::chrono::seconds(1)) == std::future_status::ready) {
+    TimedOpen open = done.get();
+    open.in_time = true;
+    return open;
+  }
+  const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+  done.wait();
+  ::close(reader);
+  return {};
+}
+
+struct PathCase {
+  const char* what;
+  void (*make)(const std::string& file);
+  const char* reason;
+};
+
+// --log on what is not a regular file: refused at once (a FIFO would block the start before
+// any signal can end it), and never written through a symbolic link.
+TEST(MatchLog, OpensOnlyARegularFileAndNeitherBlocksNorFollowsALink) {
+  const PathCase cases[] = {
+      {"a FIFO", [](const std::string& file) { ::mkfifo(file.c_str(), 0600); },
+       "is a FIFO, not a regular file"},
+      {"a link to another file",
+       [](const std::string& file) {
+         std::ofstream(file + ".target") << "not a log\n";
+         std::filesystem::create_symlink(file + ".target", file);
+       },
+       "is a symbolic link, not a regular file"},
+      {"a directory", [](const std::string& file) { std::filesystem::create_directory(file); },
+       "is a directory, not a regular file"},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    char name[] = "/tmp/sb-match-log-XXXXXX";
+    const std::filesystem::path folder = mkdtemp(name);
+    const std::string file = (folder / "court.log").string();
+    c.make(file);
+    const TimedOpen open = open_within_a_second(file);
+    EXPECT_TRUE(open.in_time);
+    EXPECT_FALSE(open.opened);
+    EXPECT_NE(open.error.find(c.reason), std::string::npos) << open.error;
+    if (std::filesystem::exists(file + ".target")) {
+      std::ifstream target(file + ".target");
+      std::string text;
+      std::getline(target, text);
+      EXPECT_EQ(text, "not a log");
+    }
+    std::filesystem::remove_all(folder);
+  }
+}
+
+// The full-disk stand-in (tests/linux/full_disk.cpp), when this test runs with it loaded.
+bool full_disk_loaded() { return dlsym(RTLD_DEFAULT, "sb_full_disk_room_left") != nullptr; }
+
+// A disk that fills in the middle of a line: the line is cut. Once the disk has room again,
+// the cut is closed with a line end before the line is written again whole, so that the report
+// reads every event and only the cut line is lost.
+TEST(MatchLog, ALineCutByAFullDiskIsClosedBeforeTheLogWritesAgain) {
+  if (!full_disk_loaded()) GTEST_SKIP() << "needs the full-disk stand-in (LD_PRELOAD)";
+  char name[] = "/tmp/sb-match-log-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(name);
+  const std::string file = (folder / "court.log").string();
+  const std::string full = (folder / "full").string();
+  setenv("SB_FULL_DISK_DIR", folder.c_str(), 1);
+  setenv("SB_FULL_DISK_WHILE", full.c_str(), 1);
+  setenv("SB_FULL_DISK_ROOM", "30", 1);
+  std::string error;
+  std::string problem;
+  std::mutex problem_mutex;
+  auto log = MatchLog::open(
+      file,
+      [&](const std::string& text) {
+        const std::lock_guard<std::mutex> guard(problem_mutex);
+        problem = text;
+      },
+      error);
+  ASSERT_TRUE(log) << error;
+  const auto line = [](uint64_t seq) {
+    return "{\"seq\":" + std::to_string(seq) +
+           ",\"kind\":\"points\",\"home\":" + std::to_string(seq) + "}";
+  };
+  log->accept({1, line(1)});
+  for (int wait = 0; wait < 200 && std::filesystem::file_size(file) == 0; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::ofstream(full).close();  // the disk is full from here: 30 bytes fit
+  log->accept({2, line(2)});
+  for (int wait = 0; wait < 400; ++wait) {
+    {
+      const std::lock_guard<std::mutex> guard(problem_mutex);
+      if (!problem.empty()) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::filesystem::remove(full);  // room again
+  log->accept({3, line(3)});
+  const LogReport report = log->finish(std::chrono::seconds(5));
+  unsetenv("SB_FULL_DISK_ROOM");
+  EXPECT_EQ(report.written, 3u);
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string text; std::getline(in, text);) lines.push_back(text);
+  ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], line(1));
+  EXPECT_EQ(lines[1], line(2).substr(0, 30));
+  EXPECT_EQ(lines[2], line(2));
+  EXPECT_EQ(lines[3], line(3));
   std::filesystem::remove_all(folder);
 }
 

@@ -3,7 +3,9 @@
 // /match.json does, with or without the web view.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -76,6 +78,40 @@ INSTANTIATE_TEST_SUITE_P(
       for (char& c : name) c = (c == ' ' || c == ',' || c == '\'') ? '_' : c;
       return name;
     });
+
+// A credentials file refused: told once, in one wording, on the notice line; not a second time
+// in other words among the notes. The secret is never shown.
+TEST(FeedOfAProgram, ARefusedCredentialsFileIsToldOnceInOneWording) {
+  Session session(80, 40);
+  const std::string credentials = session.folder() + "/court.credentials";
+  {
+    std::ofstream file(credentials);
+    file << "username court1\npassword hunter2\n";
+  }
+  chmod(credentials.c_str(), 0644);  // open to others: refused
+  ProgramRun run(
+      session, "countup-console",
+      {"--speaker none --feed mqtt://127.0.0.1:9/venue/court1 --feed-credentials " + credentials,
+       false, ""});
+  Screen screen;
+  ASSERT_TRUE(session.wait_for(
+      [](const Screen& s) { return contains(s, "KVARDEL") && contains(s, "feed off"); }, screen))
+      << testing::PrintToString(screen);
+  // The rows below the console, as one text: the notice line wraps onto the next row.
+  std::string below;
+  const Screen rows = session.capture();
+  for (std::size_t row = 25; row < rows.size(); ++row) below += rows[row] + " ";
+  while (below.find("  ") != std::string::npos) below.erase(below.find("  "), 1);
+  EXPECT_NE(below.find("chmod 600"), std::string::npos) << below;
+  std::size_t told = 0;
+  for (std::size_t at = 0; (at = below.find("credentials file", at)) != std::string::npos; ++at) {
+    ++told;
+  }
+  EXPECT_EQ(told, 1u) << below;
+  EXPECT_FALSE(contains(session.capture_joined(), "hunter2"));
+  session.press({"x"});
+  EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
+}
 
 }  // namespace
 }  // namespace sb::tmux

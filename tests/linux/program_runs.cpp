@@ -41,15 +41,12 @@ pid_t ProgramRun::pid() const {
   return -1;
 }
 
-int ProgramRun::wait_exit_status(Screen& screen) const {
-  const bool ended = session_.wait_for(
-      [this](const Screen& s) {
-        return !read_text(session_.folder() + "/stty.after").empty() && contains(s, "EXIT=");
-      },
-      screen);
-  if (!ended) return -1;
-  // The shell's line, not the command line that asked for it (on a terminal that cannot clear
-  // the screen the command stays in view).
+namespace {
+
+// The status the shell's "echo EXIT=$?" printed, or -1 while it is not on the screen. On a
+// terminal that cannot clear the screen the command line that asks for it stays in view, so only
+// "EXIT=" followed by a digit counts.
+int shown_exit_status(const Screen& screen) {
   for (const std::string& line : screen) {
     const std::size_t at = line.find("EXIT=");
     if (at != std::string::npos && at + 5 < line.size() && std::isdigit(line[at + 5]) != 0) {
@@ -57,6 +54,19 @@ int ProgramRun::wait_exit_status(Screen& screen) const {
     }
   }
   return -1;
+}
+
+}  // namespace
+
+int ProgramRun::wait_exit_status(Screen& screen) const {
+  // The shell prints the status before it writes the modes after the run, but tmux may show the
+  // line later than the file appears: both are waited for.
+  const bool ended = session_.wait_for(
+      [this](const Screen& s) {
+        return !read_text(session_.folder() + "/stty.after").empty() && shown_exit_status(s) >= 0;
+      },
+      screen);
+  return ended ? shown_exit_status(screen) : -1;
 }
 
 bool ProgramRun::modes_restored() const {

@@ -172,6 +172,52 @@ TEST(BelowConsole, WhereTheBoardDoesNotFitItsHintTakesARow) {
             laid.below_board.end());
 }
 
+// The board's mode comes right after the board, before the live notices; without a row it is
+// named for the title as the dialog is.
+TEST(BelowConsole, TheBoardsModeFollowsTheBoardAndIsHiddenWithoutARow) {
+  BelowConsoleItems items = everything();
+  items.mode = "the board shows the time of day, not the match";
+  BelowConsoleRows laid = lay_out_below_console(items, 30, 80);
+  ASSERT_FALSE(laid.below_board.empty());
+  EXPECT_TRUE(laid.board);
+  EXPECT_EQ(laid.below_board.front(), items.mode);
+  EXPECT_EQ(laid.below_board[1], items.live[0].substr(0, laid.below_board[1].size()));
+
+  laid = lay_out_below_console(items, 0, 80);
+  EXPECT_EQ(laid.hidden, (Lines{items.dialog, items.mode, items.live[0]}));
+}
+
+// The key legend keeps its rows before the notes of the start, which fill what is left above it:
+// however many notes the options make, every key stays on view.
+TEST(BelowConsole, TheLegendKeepsItsRowsBeforeTheNotes) {
+  BelowConsoleItems items;
+  items.notes = {"note one", "note two", "note three"};
+  items.legend_entries = {"space start/stop clock", "x end the program"};
+  const Lines legend = legend_lines(items.legend_entries, 80);
+  ASSERT_EQ(legend.size(), 1u);
+  EXPECT_EQ(lay_out_below_console(items, 2, 80).below_board, (Lines{"note one", legend[0]}));
+  EXPECT_EQ(lay_out_below_console(items, 1, 80).below_board, legend);
+  EXPECT_EQ(lay_out_below_console(items, 4, 80).below_board,
+            (Lines{"note one", "note two", "note three", legend[0]}));
+}
+
+// Where every item has its rows, any of them left out leaves every other one shown: the size
+// that shows everything with every option shows everything with any of them.
+TEST(BelowConsole, WhereEverythingFitsFewerItemsAllFitToo) {
+  const BelowConsoleItems all = everything();
+  int rows = 0;  // the fewest that show every item
+  while (lay_out_below_console(all, rows, 80) != lay_out_below_console(all, 99, 80)) ++rows;
+  for (int left_out = 0; left_out < 4; ++left_out) {
+    BelowConsoleItems fewer = all;
+    if (left_out == 0) fewer.dialog.clear();
+    if (left_out == 1) fewer.live.clear();
+    if (left_out == 2) fewer.notes.clear();
+    if (left_out == 3) fewer.board_rows = 0;
+    SCOPED_TRACE(left_out);
+    EXPECT_EQ(lay_out_below_console(fewer, rows, 80), lay_out_below_console(fewer, 99, 80));
+  }
+}
+
 // An item that does not fit is left out whole, and a later one that fits still comes in.
 TEST(BelowConsole, AnItemIsShownWholeOrNotAtAll) {
   BelowConsoleItems items;

@@ -20,7 +20,8 @@ TEST(HostNotices, LiveNoticesKeepTheOrderFirstRaisedAndAreReplacedOrClearedBySou
   EXPECT_EQ(notices.shown(),
             (NoticeLines{"",
                          {"web view: http://127.0.0.1:8080/"},
-                         {"match file: save failed again", "feed: broker unreachable"}}));
+                         {"match file: save failed again", "feed: broker unreachable"},
+                         ""}));
   EXPECT_EQ(notices.live("resume"), "match file: save failed again");
 
   notices.clear("resume");
@@ -91,6 +92,39 @@ TEST(HostNotices, AWatchedConditionIsRaisedAndClearedAsItComesAndGoes) {
   failures = 9;
   std::this_thread::sleep_for(HostNotices::watch_period * 2);
   EXPECT_EQ(notices.live("port"), "");
+}
+
+// A failure at the start is on view for the whole run as a live notice, not only as a note that
+// finds no row at 80 x 25, and is reported again after the end.
+TEST(HostNotices, AFailureAtTheStartIsLiveAndReportedAfterTheEnd) {
+  HostNotices notices;
+  notices.failed("web", "web view: cannot listen on 127.0.0.1:8080: Address already in use");
+  const NoticeLines shown = notices.shown();
+  EXPECT_TRUE(shown.notes.empty());
+  EXPECT_EQ(shown.live, Lines{"web view: cannot listen on 127.0.0.1:8080: Address already in use"});
+  EXPECT_EQ(notices.exit_report(),
+            Lines{"web view: cannot listen on 127.0.0.1:8080: Address already in use"});
+}
+
+// The board's mode is watched as a live notice is, and kept apart from the live notices.
+TEST(HostNotices, TheBoardsModeIsWatchedApartFromTheLiveNotices) {
+  HostNotices notices;
+  std::atomic<bool> time_of_day{false};
+  notices.watch_mode([&]() -> std::string { return time_of_day ? "time of day" : ""; });
+  time_of_day = true;
+  bool shown = false;
+  for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+    shown = notices.shown().mode == "time of day";
+    std::this_thread::sleep_for(HostNotices::watch_period / 4);
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(notices.shown().live.empty());
+  time_of_day = false;
+  for (int attempt = 0; attempt < 100 && shown; ++attempt) {
+    shown = !notices.shown().mode.empty();
+    std::this_thread::sleep_for(HostNotices::watch_period / 4);
+  }
+  EXPECT_FALSE(shown);
 }
 
 }  // namespace

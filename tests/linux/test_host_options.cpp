@@ -124,6 +124,25 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{words({"--record="}), "--record needs a file name"},
                     Refused{words({"--undo=yes"}), "unknown option"}));
 
+#if SB_HAS_RESUME
+// --reopen belongs to the match file: with --resume it asks to go on with the match ended with
+// "x", alone it is refused.
+TEST(HostCommandLine, ReopenGoesWithResumeOnly) {
+  ParsedCommandLine parsed = parse_host_options(words({"--reopen", "--resume", "court1.match"}));
+  ASSERT_EQ(parsed.action, HostAction::run) << parsed.failure;
+  EXPECT_TRUE(parsed.options.of<ResumeOptions>().reopen);
+  EXPECT_EQ(parsed.options.of<ResumeOptions>().file.value_or(""), "court1.match");
+  EXPECT_FALSE(parse_host_options(words({"--resume", "m"})).options.of<ResumeOptions>().reopen);
+
+  parsed = parse_host_options(words({"--reopen"}));
+  EXPECT_EQ(parsed.action, HostAction::refuse);
+  EXPECT_NE(parsed.failure.find("--reopen needs --resume FILE"), std::string::npos)
+      << parsed.failure;
+  EXPECT_EQ(parse_host_options(words({"--reopen=yes", "--resume", "m"})).action,
+            HostAction::refuse);
+}
+#endif
+
 // The teams' names are the host's: for the web view and the feed alike, with either or none.
 TEST(HostCommandLine, TeamNamesAreTheHostsWithOrWithoutTheWebView) {
   const ParsedCommandLine parsed =
@@ -218,6 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HostCommandLine, UsageNamesTheProgramAndEveryOptionOfTheBuild) {
   const std::string usage = host_usage("countup-console", "count-up clock", host_feature_table());
+  EXPECT_EQ(usage.find("--reopen") != std::string::npos, SB_HAS_RESUME == 1);
   for (const char* part : {"Usage: countup-console", "count-up clock", "--port", "--speaker",
                            "--show-board", "--hold-cpu-latency", "--home-name", "--guest-name",
                            "--record", "--undo", "--help", "--version"}) {

@@ -40,6 +40,7 @@ class RecordingSpeaker final : public Speaker {
   explicit RecordingSpeaker(std::vector<int>& log) : log_(log) {}
   void tone_on(uint16_t hz) override { log_.push_back(hz); }
   void tone_off() override { log_.push_back(0); }
+  std::string description() const override { return "a recording"; }
 
  private:
   std::vector<int>& log_;

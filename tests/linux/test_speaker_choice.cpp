@@ -1,13 +1,15 @@
 // Choosing the speaker: "auto" takes the first back end that opens, a name takes exactly that
-// one, and the bell rings once per tone.
+// one, and the bell rings once for a short tone and twice for a long one.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "speakers/speaker.h"
+#include "speakers/speaker_bell.h"
 #include "speakers/speaker_choice.h"
 
 namespace sb {
@@ -22,6 +24,7 @@ class NamedSpeaker final : public Speaker {
       : name_(std::move(name)), sounded_(sounded) {}
   void tone_on(uint16_t) override { sounded_ = name_; }
   void tone_off() override {}
+  std::string description() const override { return name_; }
 
  private:
   std::string name_;
@@ -104,9 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.name);
     });
 
+// One call on the speaker: a tone switched on, or off, at a time in milliseconds.
+struct ToneCall {
+  bool on;
+  int at_ms;
+};
+
 struct BellCase {
   const char* name;
-  std::vector<bool> calls;  // true: tone_on, false: tone_off
+  std::vector<ToneCall> calls;
   int rings;
 };
 
@@ -114,12 +123,16 @@ void PrintTo(const BellCase& row, std::ostream* out) { *out << row.name; }
 
 class CountedBell : public ::testing::TestWithParam<BellCase> {};
 
-TEST_P(CountedBell, RingsOncePerToneOn) {
+// A short beep (100 ms) rings once and a long one (200 ms) twice, so that a refused start (long,
+// then short) rings three times and a start once.
+TEST_P(CountedBell, RingsOnceForAShortToneAndTwiceForALongOne) {
   int rings = 0;
-  OpenedSpeaker opened = open_speaker("bell", [&rings] { ++rings; });
+  std::chrono::steady_clock::time_point now{};
+  OpenedSpeaker opened = open_bell_speaker([&rings] { ++rings; }, [&now] { return now; });
   ASSERT_TRUE(opened.ok()) << opened.failure();
-  for (const bool on : GetParam().calls) {
-    if (on) {
+  for (const ToneCall& call : GetParam().calls) {
+    now = std::chrono::steady_clock::time_point{} + std::chrono::milliseconds(call.at_ms);
+    if (call.on) {
       opened.value()->tone_on(440);
     } else {
       opened.value()->tone_off();
@@ -128,14 +141,19 @@ TEST_P(CountedBell, RingsOncePerToneOn) {
   EXPECT_EQ(rings, GetParam().rings);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, CountedBell,
-                         ::testing::Values(BellCase{"no_tone", {}, 0},
-                                           BellCase{"one_beep", {true, false}, 1},
-                                           BellCase{"two_beeps", {true, false, true, false}, 2},
-                                           BellCase{"offs_only", {false, false}, 0}),
-                         [](const ::testing::TestParamInfo<BellCase>& param_info) {
-                           return std::string(param_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, CountedBell,
+    ::testing::Values(
+        BellCase{"no_tone", {}, 0}, BellCase{"short_beep", {{true, 0}, {false, 100}}, 1},
+        BellCase{"long_beep", {{true, 0}, {false, 200}}, 2},
+        BellCase{"refused_start", {{true, 0}, {false, 200}, {true, 200}, {false, 300}}, 3},
+        BellCase{"two_short_beeps", {{true, 0}, {false, 100}, {true, 100}, {false, 200}}, 2},
+        BellCase{"a_late_short_beep_is_still_short", {{true, 0}, {false, 140}}, 1},
+        BellCase{"on_twice_is_one_tone", {{true, 0}, {true, 50}, {false, 100}}, 1},
+        BellCase{"offs_only", {{false, 0}, {false, 10}}, 0}),
+    [](const ::testing::TestParamInfo<BellCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 TEST(OpenSpeaker, TheNamesOfferedAreTheBackEndsThere) {
   const OpenedSpeaker opened = open_speaker("beeper", [] {});

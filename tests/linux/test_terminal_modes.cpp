@@ -144,7 +144,7 @@ TEST_P(RowsBelow, TakeTheRowsUnderTheConsoleOnly) {
   const RowsCase& c = GetParam();
   CursesLayout layout = c.layout;
   layout.legend = {"space start/stop clock", "x end the program"};
-  const NoticeLines notices{dialog, {"web view: http://127.0.0.1:8080/"}, {failure}};
+  const NoticeLines notices{dialog, {"web view: http://127.0.0.1:8080/"}, {failure}, {}};
   const BelowConsoleRows rows = rows_below(layout, notices, c.terminal);
   EXPECT_EQ(rows.board, c.board);
   EXPECT_EQ(rows.hidden, c.hidden);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "program_runs.h"
@@ -138,6 +139,90 @@ TEST(OutOfMemory, TheSaverStopsAndSaysSoTheTickNeverAllocatesTheMatchGoesOn) {
   const std::string saved = read_text(f + "/match");
   EXPECT_NE(saved.find("ended 1\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("field home_score 2\n"), std::string::npos) << saved;
+}
+
+// Memory gone for the feed's threads (the watcher, the match log, the broker link) and the
+// recording's: each stops and says so, as the web view and the saver do, and the match goes on
+// to its end with "x", exit status 0.
+TEST(OutOfMemory, TheFeedTheLogAndTheRecordingStopAndSaySoTheMatchGoesOn) {
+  Session session(80, 40);
+  const std::string f = session.folder();
+  const std::string no_memory = f + "/no-memory";
+  RunOptions options{"--speaker none --log " + f + "/log --record " + f + "/rec" +
+                         " --feed mqtt://127.0.0.1:9/court1",
+                     false, ""};
+  options.environment =
+      "LD_PRELOAD=" + std::string(SB_FAILING_MALLOC_LIBRARY) +
+      " SB_FAILING_MALLOC_THREADS=sb-events,sb-log,sb-link,sb-record SB_FAILING_MALLOC_WHILE=" +
+      no_memory + " SB_FAILING_MALLOC_LOG=" + f + "/refused";
+  ProgramRun run(session, "countup-console", options);
+  Screen screen;
+  ASSERT_TRUE(session.wait_for([](const Screen& s) { return contains(s, "KVARDEL"); }, screen));
+  session.press({"a"});
+  std::ofstream(no_memory).close();
+  // Each point reaches the console while the threads have no memory.
+  for (const char* score : {"  1", "  2", "  3"}) {
+    session.press({"F1"});
+    ASSERT_TRUE(session.wait_for(
+        [score](const Screen& s) { return columns(s, 12, 19, 3) == score; }, screen))
+        << testing::PrintToString(screen);
+  }
+  ASSERT_TRUE(session.wait_for(
+      [](const Screen& s) {
+        return contains(s, "record stopped: out of memory") &&
+               contains(s, "the match log stopped: out of memory") &&
+               contains(s, "the feed stopped: out of memory");
+      },
+      screen, 8s))
+      << testing::PrintToString(Screen(screen.begin() + 25, screen.end()));
+  const std::string refused = read_text(f + "/refused");
+  for (const char* thread : {"sb-events\n", "sb-record\n"}) {
+    EXPECT_NE(refused.find(thread), std::string::npos) << thread << refused;
+  }
+  std::filesystem::remove(no_memory);
+  session.press({"x"});
+  EXPECT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
+}
+
+// Every feature's thread held in a call that does not come back: the saver, the match log and
+// the recording in writes to a disk that stopped answering, the broker link in a name lookup.
+// The end waits at most 1.5 s for each feature, says which did not finish, and the program
+// ends with "x" as always.
+TEST(StuckCalls, TheEndWaitsAtMostOneAndAHalfSecondsForEachFeature) {
+  Session session(80, 60);
+  const std::string f = session.folder();
+  const std::string disk = f + "/disk";
+  std::filesystem::create_directory(disk);
+  const std::string stuck = f + "/stuck";
+  RunOptions options{"--speaker none --resume " + disk + "/match --log " + disk + "/log" +
+                         " --record " + disk + "/rec --feed mqtt://sb-stuck.invalid/court1",
+                     false, ""};
+  options.environment = "LD_PRELOAD=" + std::string(SB_STUCK_CALLS_LIBRARY) +
+                        " SB_STUCK_DIR=" + disk + " SB_STUCK_WHILE=" + stuck +
+                        " SB_STUCK_HOST=sb-stuck.invalid";
+  ProgramRun run(session, "countup-console", options);
+  Screen screen;
+  ASSERT_TRUE(session.wait_for([](const Screen& s) { return contains(s, "KVARDEL"); }, screen));
+  std::ofstream(stuck).close();
+  session.press({"a", "F1", "F5"});
+  std::this_thread::sleep_for(1500ms);  // every thread is in its call now
+  const auto pressed = std::chrono::steady_clock::now();
+  session.press({"x"});
+  EXPECT_TRUE(session.wait_for([](const Screen& s) { return contains(s, "EXIT=0"); }, screen, 12s))
+      << testing::PrintToString(screen);
+  const auto took = std::chrono::steady_clock::now() - pressed;
+  std::filesystem::remove(stuck);
+  // Four features wait (the recording, the feed, the match log, the match file), 1.5 s each at
+  // most; the rest is the margin of a loaded machine.
+  EXPECT_LT(took, 8s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+  std::cout << "end with every feature stuck: "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+  screen = session.capture_joined();
+  for (const char* said : {"record: ", "match log: the disk did not answer within 1500 ms",
+                           "the last save did not finish: the disk did not answer within 1500 ms",
+                           "feed: the broker link's call did not come back within 1500 ms"}) {
+    EXPECT_TRUE(contains(screen, said)) << said << testing::PrintToString(screen);
+  }
 }
 
 }  // namespace

@@ -208,14 +208,14 @@ TEST(SmallTerminal, ShowsTheSizeItNeedsAndRedrawsWhenResized) {
   EXPECT_TRUE(run.modes_restored());
 }
 
-TEST(PlainLocale, DrawsTheBoxesInAscii) {
+TEST(PlainLocale, DrawsTheBoxesAndTheDateLabelInAscii) {
   Session session(pane_columns, pane_rows);
   ProgramRun run(session, "countup-console", {"--speaker none", false, "", "C"});
   Screen screen;
   EXPECT_TRUE(session.wait_for(
       [](const Screen& s) {
         return columns(s, 2, 1, 4) == "+---" && columns(s, 3, 1, 1) == "|" &&
-               columns(s, 5, 58, 3) == "###";
+               columns(s, 5, 58, 3) == "###" && columns(s, 1, 1, 8) == " Datum: ";
       },
       screen))
       << testing::PrintToString(screen);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -170,6 +171,72 @@ INSTANTIATE_TEST_SUITE_P(
       for (char& c : name) c = c == '-' ? '_' : c;
       return name;
     });
+
+// The recording on a disk that fills in the middle of a line (100 bytes of room left), with the
+// full-disk stand-in: when the disk clears during the match the cut line is completed and the
+// replay is exact, and said to be; when it is still full at the end the file ends on a whole
+// line, replays up to there, and the exit report says what was lost.
+struct FullDiskCase {
+  const char* what;
+  bool clears;
+};
+
+class RecordOnAFullDisk : public testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(RecordOnAFullDisk, EndsOnAWholeLineAndIsCalledExactOnlyWhenNothingWasLost) {
+  const FullDiskCase& c = GetParam();
+  Session session(80, 40);
+  const std::string folder = session.folder() + "/disk";
+  std::filesystem::create_directory(folder);
+  const std::string recording = folder + "/match.rec";
+  const std::string full = session.folder() + "/full";
+  ProgramRun run(session, "countup-console",
+                 {"--speaker none --record " + recording, true, "", "C.UTF-8",
+                  "LD_PRELOAD=" + std::string(SB_FAKE_PARPORT_LIBRARY) + ":" +
+                      SB_FULL_DISK_LIBRARY + " SB_FULL_DISK_DIR=" + folder +
+                      " SB_FULL_DISK_WHILE=" + full + " SB_FULL_DISK_ROOM=100"});
+  Screen screen;
+  ASSERT_TRUE(session.wait_for([](const Screen& s) { return contains(s, "KVARDEL"); }, screen))
+      << testing::PrintToString(screen);
+  for (const char* key : {"a", "F1", "Space", "F5", "F1", "F4", "Space", "F8", "F5"}) {
+    session.press({key});
+    pause(150);
+  }
+  std::ofstream(full).close();
+  session.press({"F5", "F2"});
+  ASSERT_TRUE(session.wait_for([](const Screen& s) { return contains(s, "cannot write"); }, screen))
+      << testing::PrintToString(screen);
+  if (c.clears) {
+    std::filesystem::remove(full);
+    session.press({"F6"});
+    ASSERT_TRUE(
+        session.wait_for([](const Screen& s) { return !contains(s, "cannot write"); }, screen));
+  }
+  session.press({"x"});
+  ASSERT_EQ(run.wait_exit_status(screen), 0) << testing::PrintToString(screen);
+  screen = session.capture_joined();
+  const std::string script = read_text(recording);
+  ASSERT_FALSE(script.empty());
+  EXPECT_EQ(script.back(), '\n') << "the file ends on a whole line";
+  const SimulationResult replay = simulate("countup-console", script);
+  EXPECT_EQ(replay.status, 0) << replay.errors;
+  if (c.clears) {
+    EXPECT_TRUE(logged_writes(run) == replayed_writes("countup-console", script));
+    EXPECT_TRUE(contains(screen, "replay it with: scoreboard-sim countup-console"))
+        << testing::PrintToString(screen);
+    EXPECT_FALSE(contains(screen, "NOT an exact replay")) << testing::PrintToString(screen);
+  } else {
+    EXPECT_TRUE(contains(screen, "is NOT an exact replay")) << testing::PrintToString(screen);
+    EXPECT_NE(script.find("# the recording stops here"), std::string::npos) << script;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordOnAFullDisk,
+                         testing::Values(FullDiskCase{"clears", true},
+                                         FullDiskCase{"stays_full", false}),
+                         [](const testing::TestParamInfo<FullDiskCase>& param_info) {
+                           return std::string(param_info.param.what);
+                         });
 
 }  // namespace
 }  // namespace sb::tmux

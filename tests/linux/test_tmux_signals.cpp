@@ -258,3 +258,43 @@ TEST(QuitKey, LeavesTheExitValueLastAndReleasesThePort) {
 
 }  // namespace
 }  // namespace sb::tmux
+
+namespace sb::tmux {
+namespace {
+
+// Stopped from outside (kill -TSTP: Ctrl-Z is a key of the console) and brought back with the
+// shell's fg, which continues it with SIGCONT: the shell had the terminal meanwhile and wrote on
+// it, so once continued the program draws its whole screen again, the frame and the labels too,
+// not only the cells that changed.
+TEST(JobControl, AfterSigcontTheWholeScreenIsDrawnAgain) {
+  Session session(80, 40);
+  ProgramRun run(session, "countup-console", {"--speaker none", false, ""});
+  Screen screen;
+  ASSERT_TRUE(session.wait_for([](const Screen& s) { return contains(s, "KVARDEL"); }, screen));
+  const Screen before = session.capture();
+  ASSERT_EQ(kill(run.pid(), SIGTSTP), 0);
+  ASSERT_TRUE(session.wait_for([](const Screen& s) { return contains(s, "Stopped"); }, screen))
+      << testing::PrintToString(screen);
+  session.type_line("clear");
+  ASSERT_TRUE(session.wait_for([](const Screen& s) { return !contains(s, "Stopped"); }, screen));
+  session.type_line("fg");
+  EXPECT_TRUE(session.wait_for(
+      [&](const Screen& s) {
+        // Every row of the console but the first, which shows the time of day.
+        for (int row = 2; row <= 25; ++row) {
+          if (columns(s, row, 1, 80) != columns(before, row, 1, 80)) return false;
+        }
+        return true;
+      },
+      screen))
+      << testing::PrintToString(screen) << "\nbefore:\n"
+      << testing::PrintToString(before);
+  // The keys reach it again as keys (the shell had put the terminal in its own modes): "x" ends
+  // it. The shell gave up the rest of its command line when the program stopped, so the end is
+  // seen in the process, not in an exit status line.
+  session.press({"x"});
+  EXPECT_FALSE(process_alive(run.pid()));
+}
+
+}  // namespace
+}  // namespace sb::tmux

@@ -88,7 +88,7 @@ struct ReadCase {
 };
 
 // Only a regular file of a match file's size is read; anything else is refused without waiting
-// on it or reading it whole.
+// on it, following it or reading it whole.
 TEST(FileOps, ReadsOnlyARegularFileOfAMatchFilesSize) {
   const ReadCase cases[] = {
       {"a match-sized file",
@@ -97,13 +97,13 @@ TEST(FileOps, ReadsOnlyARegularFileOfAMatchFilesSize) {
          return dir / "m";
        },
        nullptr},
-      {"a link to a match-sized file",
+      {"a link to a match-sized file (the saves would replace the link, not its file)",
        [](const ScratchDirectory& dir) {
          std::ofstream(dir / "m") << "record\n";
          std::filesystem::create_symlink(dir / "m", dir / "link");
          return dir / "link";
        },
-       nullptr},
+       "is a symbolic link, not a regular file"},
       {"a directory",
        [](const ScratchDirectory& dir) {
          std::filesystem::create_directory(dir / "folder");
@@ -230,6 +230,53 @@ TEST(FileLock, AFolderWhereNothingCanBeSavedNeedsNoLock) {
   const LockResult locked = lock_beside(dir / "gone" / "m");
   EXPECT_FALSE(locked.lock.held());
   EXPECT_EQ(locked.refusal, "");
+}
+
+}  // namespace
+}  // namespace sb
+
+namespace sb {
+namespace {
+
+// What lock_beside tells a program run as another user (nobody), found in a child process.
+std::string refusal_as_nobody(const std::filesystem::path& file) {
+  int answer[2];
+  EXPECT_EQ(::pipe(answer), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(answer[0]);
+    std::string told = "cannot become nobody";
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      const LockResult locked = lock_beside(file);
+      told = locked.lock.held() ? "held" : locked.refusal;
+    }
+    [[maybe_unused]] const ssize_t written = ::write(answer[1], told.data(), told.size());
+    ::_exit(0);
+  }
+  ::close(answer[1]);
+  std::string told;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(answer[0], buffer, sizeof buffer)) > 0;) {
+    told.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(answer[0]);
+  ::waitpid(child, nullptr, 0);
+  return told;
+}
+
+// A lock file left by an earlier run as root (sudo): a program of another user cannot open it.
+// It must not run without the lock, where a second program would write over its match: it is
+// refused, told why and how to mend it.
+TEST(FileLock, ALockFileThatCannotBeOpenedIsARefusalWithTheFix) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to leave a lock file of another user";
+  ScratchDirectory dir;
+  ::chmod(dir.path().c_str(), 0777);
+  std::ofstream(dir / "m.lock").close();
+  ::chmod((dir / "m.lock").c_str(), 0600);
+  const std::string refusal = refusal_as_nobody(dir / "m");
+  EXPECT_THAT(refusal, HasSubstr((dir / "m.lock").string()));
+  EXPECT_THAT(refusal, HasSubstr("Permission denied"));
+  EXPECT_THAT(refusal, HasSubstr("remove it"));
 }
 
 }  // namespace

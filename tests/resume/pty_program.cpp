@@ -11,8 +11,10 @@
 namespace sb::testing {
 
 PtyProgram::PtyProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  // Wide enough that the host's lines before the console, broken at the terminal's width, stay
+  // whole for the tests to find.
   winsize size{};
-  size.ws_col = 100;
+  size.ws_col = 240;
   size.ws_row = 40;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));

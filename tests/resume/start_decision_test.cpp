@@ -86,6 +86,38 @@ TEST(StartDecision, KeepsAMatchEndedWithXBesideItUnderItsTime) {
   EXPECT_THAT(decision.notes[0], HasSubstr("starting a new match"));
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{kept});
   EXPECT_EQ(file_contents(dir / kept), text);
+  EXPECT_EQ(decision.kept_ended, dir / kept) << "for the offer to take it back";
+}
+
+// --reopen: the match ended with "x" is resumed as a match not ended is (its clock is stopped by
+// the restore), and stays where it is.
+TEST(StartDecision, ReopensAMatchEndedWithX) {
+  ScratchDirectory dir;
+  write(dir / "match", encode_match_file(whole_match(true)));
+  const StartDecision decision = decide_start(dir / "match", fake_program, fake_fields, now, true);
+  ASSERT_TRUE(decision.resume_values.has_value());
+  EXPECT_EQ(*decision.resume_values, (std::vector<int32_t>{5, 7, 30, 1, 1, 12}));
+  EXPECT_THAT(decision.notes, ::testing::ElementsAre(HasSubstr("reopening the match")));
+  EXPECT_THAT(decision.notes[0], HasSubstr("ended with \"x\""));
+  EXPECT_THAT(decision.notes[0], HasSubstr("with the clock stopped"));
+  EXPECT_TRUE(decision.kept_ended.empty());
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"match"});
+}
+
+// --reopen with nothing ended to reopen: the file is taken as --resume alone takes it, and the
+// operator is told.
+TEST(StartDecision, ReopenWithoutAnEndedMatchSaysSo) {
+  ScratchDirectory dir;
+  write(dir / "match", encode_match_file(whole_match()));
+  StartDecision decision = decide_start(dir / "match", fake_program, fake_fields, now, true);
+  EXPECT_TRUE(decision.resume_values.has_value());
+  EXPECT_THAT(decision.notes, ::testing::ElementsAre(HasSubstr("resuming"),
+                                                     HasSubstr("no match ended with \"x\"")));
+  std::filesystem::remove(dir / "match");
+  decision = decide_start(dir / "match", fake_program, fake_fields, now, true);
+  EXPECT_FALSE(decision.resume_values.has_value());
+  EXPECT_THAT(decision.notes, ::testing::ElementsAre(HasSubstr("starting a new match"),
+                                                     HasSubstr("no match ended with \"x\"")));
 }
 
 struct UnusableCase {
@@ -185,6 +217,33 @@ TEST(StartDecision, NeverOverwritesAnEarlierRefusedFile) {
   EXPECT_EQ(file_contents(dir / kept), texts[0]);
   EXPECT_EQ(file_contents(dir / (kept + "-2")), texts[1]);
   EXPECT_EQ(file_contents(dir / (kept + "-3")), texts[2]);
+}
+
+}  // namespace
+}  // namespace sb
+
+namespace sb {
+namespace {
+
+// Where no free name is left beside the file, it cannot be kept: the program does not start
+// and the ended match stays where it is, never overwritten by the new match's first save.
+TEST(StartDecision, AnEndedMatchThatCannotBeKeptAsideRefusesTheStartAndStaysAsItIs) {
+  ScratchDirectory dir;
+  const std::string text = encode_match_file(whole_match(true));
+  write(dir / "match", text);
+  constexpr std::time_t ended = 1'799'990'000;
+  const timespec times[2] = {{ended, 0}, {ended, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "match").c_str(), times, 0), 0);
+  const std::string base = "match.ended-20270115T051320Z";
+  write(dir / base, "taken");
+  for (int number = 2; number <= 999; ++number) {
+    write(dir / (base + "-" + std::to_string(number)), "taken");
+  }
+  const StartDecision decision = decide_start(dir / "match", fake_program, fake_fields, now);
+  EXPECT_THAT(decision.refusal, HasSubstr("cannot be kept"));
+  EXPECT_THAT(decision.refusal, HasSubstr("left as it is"));
+  EXPECT_FALSE(decision.resume_values.has_value());
+  EXPECT_EQ(file_contents(dir / "match"), text);
 }
 
 }  // namespace

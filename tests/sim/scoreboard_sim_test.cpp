@@ -1,11 +1,19 @@
 // scoreboard-sim as a command: its arguments, its refusals and the layout of its dumps.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "programs/catalogue.h"
+#include "simulator.h"
 #include "tool_runner.h"
 
 namespace sb::testing {
@@ -141,6 +149,57 @@ TEST(ScoreboardSimCommand, BoardDumpHasOneByteForEveryPosition) {
     for (int position = 0; position < program.board.positions; ++position) expected += " 00";
     EXPECT_EQ(board_line, expected);
   }
+}
+
+// A script that is no file (a FIFO would wait for a writer, a device never ends) is refused at
+// once. The FIFO gets a writer after three seconds, so that a tool that waits still ends.
+TEST(ScoreboardSimCommand, AScriptThatIsNotARegularFileIsRefusedAtOnce) {
+  const std::string folder = temporary_file("");
+  std::filesystem::remove(folder);
+  std::filesystem::create_directory(folder);
+  const std::string fifo = folder + "/script";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const ToolRun run = run_scoreboard_sim({"lamp-test", fifo});
+  const auto took = std::chrono::steady_clock::now() - started;
+  writer.join();
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_EQ(run.status, simulation_bad_input);
+  EXPECT_NE(run.err.find("is a FIFO, not a regular file"), std::string::npos) << run.err;
+  const std::string zero = folder + "/zero";
+  if (::mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0) {
+    const ToolRun endless = run_scoreboard_sim({"lamp-test", zero});
+    EXPECT_EQ(endless.status, simulation_bad_input);
+    EXPECT_NE(endless.err.find("is a character device, not a regular file"), std::string::npos)
+        << endless.err;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// One short line may ask for years of ticks (and terabytes of trace): a script that runs more
+// ticks than --max-ticks allows (two million, some thirty hours of the PC's timer, by default)
+// is refused before anything runs.
+TEST(ScoreboardSimCommand, AScriptOfMoreTicksThanAllowedIsRefusedBeforeItRuns) {
+  const ToolRun huge = run_scoreboard_sim_script({}, "lamp-test", "ticks 100000000 5\n");
+  EXPECT_EQ(huge.status, simulation_bad_input);
+  EXPECT_NE(huge.err.find("line 1: the script runs more than 2000000 ticks (--max-ticks)"),
+            std::string::npos)
+      << huge.err;
+  EXPECT_TRUE(huge.out.empty());
+  const ToolRun over =
+      run_scoreboard_sim_script({"--max-ticks", "10"}, "lamp-test", "ticks 6 5\ntick\nticks 4 5\n");
+  EXPECT_EQ(over.status, simulation_bad_input);
+  EXPECT_NE(over.err.find("line 3: the script runs more than 10 ticks (--max-ticks)"),
+            std::string::npos)
+      << over.err;
+  const ToolRun within =
+      run_scoreboard_sim_script({"--max-ticks", "10"}, "lamp-test", "ticks 6 5\nticks 4 5\n");
+  EXPECT_EQ(within.status, simulation_ok) << within.err;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "web/frame_feed.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +8,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "web/connection_budget.h"
 
 namespace sb::web {
 namespace {
@@ -159,15 +162,67 @@ TEST_F(FeedFixture, AViewerThatFallsAQueueBehindIsDroppedAndTheOthersGoOn) {
   EXPECT_EQ(feed_->figures().viewers_dropped, 1u);
 }
 
-TEST_F(FeedFixture, ViewersPastTheLimitAreRefusedUntilOneLeaves) {
-  start({2, 4});
-  auto one = feed_->subscribe();
-  auto two = feed_->subscribe();
-  ASSERT_TRUE(one && two);
-  EXPECT_EQ(feed_->subscribe(), nullptr);
-  EXPECT_EQ(feed_->figures().viewers_refused, 1u);
-  feed_->unsubscribe(one);
-  EXPECT_NE(feed_->subscribe(), nullptr);
+// Past the limit a new viewer is never refused: the oldest viewer of the address group that holds
+// the most gives way (its stream ends as a dropped one does); the others keep theirs.
+TEST_F(FeedFixture, AViewerPastTheLimitTakesTheOldestPlaceOfTheGroupThatHoldsTheMost) {
+  start({3, 4});
+  auto first_of_a = feed_->subscribe(7);
+  auto second_of_a = feed_->subscribe(7);
+  auto only_of_b = feed_->subscribe(9);
+  ASSERT_TRUE(first_of_a && second_of_a && only_of_b);
+  const auto newcomer = feed_->subscribe(11);
+  ASSERT_NE(newcomer, nullptr);
+  EXPECT_TRUE(first_of_a->dropped());
+  EXPECT_FALSE(second_of_a->dropped());
+  EXPECT_FALSE(only_of_b->dropped());
+  EXPECT_EQ(feed_->viewer_count(), 3u);
+  EXPECT_EQ(feed_->figures().viewers_given_way, 1u);
+}
+
+struct GiveWayCase {
+  const char* what;
+  std::vector<uint64_t> holders;  // oldest first
+  uint64_t newcomer;
+  std::size_t leaves;
+};
+
+TEST(PlaceToGiveWay, TheOldestOfTheGroupThatHoldsTheMostElseTheOldestOfAll) {
+  const GiveWayCase cases[] = {
+      {"eight addresses of 32: the first of the largest", {1, 1, 2, 2, 2, 3}, 4, 2},
+      {"the newcomer's own group holds the most", {1, 2, 2, 3}, 2, 1},
+      {"one place each (IPv6 addresses of many prefixes): the oldest of all", {5, 6, 7, 8}, 9, 0},
+  };
+  for (const GiveWayCase& c : cases) {
+    EXPECT_EQ(place_to_give_way(c.holders, c.newcomer), c.leaves) << c.what;
+  }
+  EXPECT_FALSE(place_to_give_way({}, 1).has_value());
+}
+
+sockaddr_in6 ipv6(const char* text) {
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  inet_pton(AF_INET6, text, &address.sin6_addr);
+  return address;
+}
+
+// An IPv6 subnet hands its machines any number of addresses: its /64 counts as one client.
+TEST(AddressGroup, IPv6CountsByItsSlash64AndIPv4ByItsAddress) {
+  const sockaddr_in6 a = ipv6("2001:db8:1:2::1");
+  const sockaddr_in6 b = ipv6("2001:db8:1:2:ffff:1234:5678:9abc");
+  const sockaddr_in6 other = ipv6("2001:db8:1:3::1");
+  const auto group = [](const auto& address) {
+    return address_group(reinterpret_cast<const sockaddr*>(&address));
+  };
+  EXPECT_EQ(group(a), group(b));
+  EXPECT_NE(group(a), group(other));
+  sockaddr_in v4{};
+  v4.sin_family = AF_INET;
+  inet_pton(AF_INET, "192.0.2.7", &v4.sin_addr);
+  const sockaddr_in6 mapped = ipv6("::ffff:192.0.2.7");
+  EXPECT_EQ(group(v4), group(mapped));
+  sockaddr_in v4_next = v4;
+  inet_pton(AF_INET, "192.0.2.8", &v4_next.sin_addr);
+  EXPECT_NE(group(v4), group(v4_next));
 }
 
 TEST_F(FeedFixture, TheProgramsEndClosesEveryViewerAfterItsLastFrame) {

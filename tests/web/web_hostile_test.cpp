@@ -121,10 +121,10 @@ TEST_F(WebViewFixture, RangeRequestsGetTheWholeFileOnce) {
   }
 }
 
-// A connection past the limit of its address is closed as soon as it is accepted; past the limit
-// in all, connections wait in the kernel's backlog, holding no descriptor of the program, until
-// one of those held goes.
-TEST_F(WebViewFixture, ConnectionsPastTheLimitsAreClosedOrWaitAndTheOthersAreKept) {
+// A connection past the limit of its address is closed as soon as it is accepted. Past the limit
+// in all, the oldest connection that has not sent a whole request gives way to the newest, so
+// that a new request is answered at once however many idle or slow connections are held.
+TEST_F(WebViewFixture, ConnectionsPastTheLimitsAreClosedOrGiveWayAndANewRequestIsAnswered) {
   ServerLimits server;
   server.max_per_address = 4;
   server.max_connections = 10;
@@ -133,40 +133,34 @@ TEST_F(WebViewFixture, ConnectionsPastTheLimitsAreClosedOrWaitAndTheOthersAreKep
     const char* address;
     int tries;
     int kept;
-    uint64_t open_after;
   };
-  const Wave waves[] = {{"127.0.0.2", 6, 4, 4}, {"127.0.0.3", 4, 4, 8}, {"127.0.0.4", 4, 4, 10}};
-  std::vector<std::vector<int>> held;
+  const Wave waves[] = {{"127.0.0.2", 6, 4}, {"127.0.0.3", 4, 4}, {"127.0.0.4", 4, 4}};
+  std::vector<int> held;
   for (const Wave& wave : waves) {
-    std::vector<int> kept;
+    int kept = 0;
     for (int i = 0; i < wave.tries; ++i) {
       const int fd = wire::open_from(view_->port(), wave.address);
       ASSERT_GE(fd, 0);
       if (wire::closed_by_server(fd, 100ms)) {
         close(fd);
       } else {
-        kept.push_back(fd);
+        held.push_back(fd);
+        ++kept;
       }
     }
-    EXPECT_EQ(static_cast<int>(kept.size()), wave.kept) << wave.address;
-    EXPECT_EQ(view_->connections().open, wave.open_after) << wave.address;
-    held.push_back(kept);
+    EXPECT_EQ(kept, wave.kept) << wave.address;
   }
-  std::atomic<bool> answered = false;
-  std::string response;
-  std::thread honest([&] {
-    response = wire::exchange(view_->port(), "GET /board.json HTTP/1.1\r\nHost: t\r\n\r\n");
-    answered = true;
-  });
-  std::this_thread::sleep_for(300ms);
-  EXPECT_FALSE(answered) << "the total is reached: it waits";
-  EXPECT_EQ(view_->connections().open, 10u);
-  for (int fd : held.front()) close(fd);
-  honest.join();
-  EXPECT_EQ(wire::status_of(response), 200) << "served once some have gone";
-  for (std::size_t i = 1; i < held.size(); ++i) {
-    for (int fd : held[i]) close(fd);
-  }
+  EXPECT_LE(view_->connections().open, 10u);
+  // The oldest that gave way were 127.0.0.2's: closed by the server.
+  int gave_way = 0;
+  for (int fd : held) gave_way += wire::closed_by_server(fd, 0ms) ? 1 : 0;
+  EXPECT_GE(gave_way, 2);
+  const auto asked = std::chrono::steady_clock::now();
+  const std::string response =
+      wire::exchange(view_->port(), "GET /board.json HTTP/1.1\r\nHost: t\r\n\r\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+  EXPECT_EQ(wire::status_of(response), 200);
+  for (int fd : held) close(fd);
 }
 
 // The program's end closes every connection, honest or not, without waiting for any of them;

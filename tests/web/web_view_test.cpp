@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "event_stream_client.h"
 #include "loopback_port.h"
 #include "web_view_fixture.h"
 
@@ -190,21 +191,56 @@ TEST_F(WebViewFixture, ABrowserThatStopsReadingIsDroppedWhileTheOthersGetEveryFr
   EXPECT_EQ(reading.ids, every_frame);
 }
 
-TEST_F(WebViewFixture, ViewersPastTheLimitGetServiceUnavailableAndTheRestGoesOn) {
-  start({2, 16});
-  std::atomic<bool> connected[2] = {};
-  std::vector<std::thread> readers;
-  for (auto& flag : connected) {
-    readers.emplace_back([&] { read_stream(view_->port(), flag); });
+// A viewer from a source address, on a thread of its own: whether its stream opened, the
+// frames it got, whether the server ended it.
+struct SourcedViewer {
+  std::atomic<bool> connected = false;
+  std::atomic<uint64_t> last_id = 0;
+  std::atomic<bool> ended = false;
+  std::thread reader;
+  void start(uint16_t port, const std::string& source) {
+    reader = std::thread([this, port, source] {
+      client::StreamRequest request;
+      request.port = port;
+      request.source = source;
+      client::read_event_stream(
+          request,
+          [this](const client::StreamEvent& event) {
+            last_id = event.id;
+            return true;
+          },
+          [this](int status) { connected = status == 200; });
+      ended = true;
+    });
   }
-  for (auto& flag : connected) wait_for([&] { return flag.load(); });
-  const std::string refused = get("/events");
-  EXPECT_EQ(status_of(refused), 503) << refused;
-  EXPECT_NE(refused.find("Retry-After"), std::string::npos);
-  EXPECT_EQ(status_of(get("/board.json")), 200);
-  channel_.publish(match_at(1, true));
-  for (auto& reader : readers) reader.join();
-  EXPECT_EQ(view_->figures().viewers_refused, 1u);
+};
+
+// The viewers' places all taken, from few addresses (32 each would keep every new viewer dark
+// for ever): a new viewer takes the place of the oldest stream of the address that holds the
+// most, so that it gets the frames at once, and the viewers of other addresses keep theirs.
+TEST_F(WebViewFixture, AViewerPastTheLimitTakesThePlaceOfTheAddressThatHoldsTheMost) {
+  start({4, 16});
+  const char* sources[] = {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3"};
+  SourcedViewer held[4];
+  for (int i = 0; i < 4; ++i) {
+    held[i].start(view_->port(), sources[i]);
+    wait_for([&] { return held[i].connected.load(); });
+  }
+  SourcedViewer newcomer;
+  newcomer.start(view_->port(), "127.0.0.4");
+  wait_for([&] { return newcomer.connected.load(); });
+  EXPECT_TRUE(newcomer.connected) << "a new viewer is served";
+  wait_for([&] { return held[0].ended.load(); });
+  EXPECT_TRUE(held[0].ended) << "the oldest stream of 127.0.0.2 gave way";
+  channel_.publish(match_at(1));
+  wait_for([&] { return newcomer.last_id == 1 && held[3].last_id == 1; });
+  EXPECT_EQ(newcomer.last_id, 1u);
+  EXPECT_EQ(held[3].last_id, 1u) << "127.0.0.3's only stream goes on";
+  EXPECT_EQ(held[1].last_id, 1u);
+  EXPECT_EQ(view_->figures().viewers_given_way, 1u);
+  channel_.publish(match_at(2, true));
+  for (auto& viewer : held) viewer.reader.join();
+  newcomer.reader.join();
 }
 
 TEST_F(WebViewFixture, StoppingEndsOpenStreamsAfterTheLastSnapshot) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 
@@ -17,7 +18,9 @@ extern char** environ;
 namespace sb::report {
 namespace {
 
-std::string team_name(const std::string& team) { return team == "home" ? "Home" : "Guest"; }
+std::string team_name(const MatchReport& report, const std::string& team) {
+  return team == "home" ? report.home_name : report.guest_name;
+}
 
 std::string score_text(int64_t home, int64_t guest) {
   return std::to_string(home) + "-" + std::to_string(guest);
@@ -47,15 +50,30 @@ std::vector<const Run*> listed_runs(const MatchReport& report, int64_t min_run) 
   return listed;
 }
 
-// Letters, digits and a few signs: the only characters of the log that reach gnuplot.
+// Printable text without the quote that would end gnuplot's string: the only characters of the
+// log that reach gnuplot (the title is taken as it is, noenhanced).
 std::string plain_title(const std::string& text) {
   std::string plain;
   for (char c : text) {
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == ' ' || c == '-' || c == ':' || c == '.';
-    if (keep) plain += c;
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F && c != '\'' && c != '\\') plain += c;
   }
-  return plain.substr(0, 80);
+  return plain.substr(0, 160);
+}
+
+// The local date of a UTC wall time of the log ("2026-12-20T11:52:03.123Z"), "2026-12-20";
+// empty when it is no such time.
+std::string local_date(const std::string& wall) {
+  std::tm parts{};
+  if (wall.size() < 19 || strptime(wall.c_str(), "%Y-%m-%dT%H:%M:%S", &parts) == nullptr) {
+    return {};
+  }
+  const std::time_t when = timegm(&parts);
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
 }
 
 std::string number_text(double value) {
@@ -73,11 +91,16 @@ std::string report_text(const MatchReport& report, int64_t min_run) {
   out += report.end_how == "quit"     ? ", ended with \"x\"\n"
          : report.end_how == "signal" ? ", stopped by a signal (resumable)\n"
                                       : ", the log stops before the end\n";
-  out += "Final score: Home " + score_text(report.final_home, report.final_guest) + " Guest";
+  out += "Final score: " + report.home_name + " " +
+         score_text(report.final_home, report.final_guest) + " " + report.guest_name;
   if (report.start_home != 0 || report.start_guest != 0) {
     out += " (from " + score_text(report.start_home, report.start_guest) + " at the start)";
   }
-  out += "\n\nScore by period\n";
+  if (!report.disagreements.empty()) {
+    out += "\nWhere the log disagrees with itself or stops early\n";
+    for (const std::string& text : report.disagreements) out += "  " + text + "\n";
+  }
+  out += "\nScore by period\n";
   out += "  Period     Home  Guest   Score after\n";
   int64_t home = report.start_home;
   int64_t guest = report.start_guest;
@@ -97,9 +120,10 @@ std::string report_text(const MatchReport& report, int64_t min_run) {
   const std::vector<const Run*> runs = listed_runs(report, min_run);
   if (runs.empty()) out += "  none\n";
   for (const Run* run : runs) {
-    out += "  " + padded(team_name(run->team), 6) + right(std::to_string(run->points), 3) +
-           " points   period " + period_name(run->from_period) + " " + run->from_clock +
-           " to period " + period_name(run->to_period) + " " + run->to_clock + "   " +
+    out += "  " + padded(team_name(report, run->team), 6) + right(std::to_string(run->points), 3) +
+           (run->points == 1 ? " point    period " : " points   period ") +
+           period_name(run->from_period) + " " + run->from_clock + " to period " +
+           period_name(run->to_period) + " " + run->to_clock + "   " +
            score_text(run->home_before, run->guest_before) + " to " +
            score_text(run->home_after, run->guest_after) + "\n";
   }
@@ -112,8 +136,8 @@ std::string report_text(const MatchReport& report, int64_t min_run) {
            right(std::to_string(period.guest_fouls), 7) + "\n";
   }
   for (const FoulCall& foul : report.fouls) {
-    out += "  " + padded(team_name(foul.team), 6) + " period " + period_name(foul.period) + " " +
-           foul.clock + "   team foul " + std::to_string(foul.fouls) + "\n";
+    out += "  " + padded(team_name(report, foul.team), 6) + " period " + period_name(foul.period) +
+           " " + foul.clock + "   team foul " + std::to_string(foul.fouls) + "\n";
   }
 
   out += "\nEvents: " + std::to_string(report.events) + " (" + std::to_string(report.missing) +
@@ -124,24 +148,36 @@ std::string report_text(const MatchReport& report, int64_t min_run) {
 }
 
 std::string report_csv(const MatchReport& report) {
-  std::string out = "table,period,home_points,guest_points,home_fouls,guest_fouls\n";
+  // One table, one header: each row names its table in the first column and fills the columns
+  // that belong to it, the others left empty.
+  std::string out =
+      "table,period,team,points,team_fouls,from_period,from_clock,to_period,to_clock,"
+      "score_before,score_after\n";
+  const auto row = [&out](std::initializer_list<std::string> cells) {
+    bool first = true;
+    for (const std::string& cell : cells) {
+      if (!first) out += ',';
+      out += cell;
+      first = false;
+    }
+    out += '\n';
+  };
   for (const PeriodScore& period : report.periods) {
-    out += "score_by_period," + std::to_string(period.period) + "," +
-           std::to_string(period.home_points) + "," + std::to_string(period.guest_points) + "," +
-           std::to_string(period.home_fouls) + "," + std::to_string(period.guest_fouls) + "\n";
+    const std::string number = std::to_string(period.period);
+    row({"score_by_period", number, "home", std::to_string(period.home_points),
+         std::to_string(period.home_fouls), "", "", "", "", "", ""});
+    row({"score_by_period", number, "guest", std::to_string(period.guest_points),
+         std::to_string(period.guest_fouls), "", "", "", "", "", ""});
   }
-  out += "\ntable,team,points,from_period,from_clock,to_period,to_clock,score_before,score_after\n";
   for (const Run& run : report.runs) {
-    out += "runs," + run.team + "," + std::to_string(run.points) + "," +
-           std::to_string(run.from_period) + "," + run.from_clock + "," +
-           std::to_string(run.to_period) + "," + run.to_clock + "," +
-           score_text(run.home_before, run.guest_before) + "," +
-           score_text(run.home_after, run.guest_after) + "\n";
+    row({"runs", "", run.team, std::to_string(run.points), "", std::to_string(run.from_period),
+         run.from_clock, std::to_string(run.to_period), run.to_clock,
+         score_text(run.home_before, run.guest_before),
+         score_text(run.home_after, run.guest_after)});
   }
-  out += "\ntable,period,clock,team,team_fouls\n";
   for (const FoulCall& foul : report.fouls) {
-    out += "fouls," + std::to_string(foul.period) + "," + foul.clock + "," + foul.team + "," +
-           std::to_string(foul.fouls) + "\n";
+    row({"fouls", std::to_string(foul.period), foul.team, "", std::to_string(foul.fouls), "",
+         foul.clock, "", "", "", ""});
   }
   return out;
 }
@@ -151,7 +187,8 @@ std::string plot_script(const MatchReport& report) {
       "set terminal pngcairo size 1000,500 font 'sans,11'\n"
       "set output\n"
       "set title '" +
-      plain_title(report.program + " " + report.started) +
+      plain_title(report.home_name + " " + score_text(report.final_home, report.final_guest) + " " +
+                  report.guest_name + ", " + local_date(report.started)) +
       "' noenhanced\n"
       "set xlabel 'minutes played'\n"
       "set ylabel 'points'\n"
@@ -169,8 +206,11 @@ std::string plot_script(const MatchReport& report) {
   }
   script +=
       "EOD\n"
-      "plot $points using 1:2 with steps linewidth 2 linecolor rgb '#c0392b' title 'Home', \\\n"
-      "     $points using 1:3 with steps linewidth 2 linecolor rgb '#2471a3' title 'Guest'\n";
+      "plot $points using 1:2 with steps linewidth 2 linecolor rgb '#c0392b' title '" +
+      plain_title(report.home_name) +
+      "' noenhanced, \\\n"
+      "     $points using 1:3 with steps linewidth 2 linecolor rgb '#2471a3' title '" +
+      plain_title(report.guest_name) + "' noenhanced\n";
   return script;
 }
 

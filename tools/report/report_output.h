@@ -11,12 +11,15 @@ namespace sb::report {
 // Runs of at least min_run points are listed, and each team's longest run in any case.
 std::string report_text(const MatchReport& report, int64_t min_run);
 
-// Three tables one after the other, a blank line between them, each with its header row whose
-// first column names the table: score_by_period, runs, fouls.
+// One rectangular table with one header row, so that a spreadsheet or a CSV reader takes it
+// whole: the first column names what each row is (score_by_period: a team's points and fouls
+// in a period; runs; fouls: each team foul called), and each row fills the columns that
+// belong to it, the others left empty.
 std::string report_csv(const MatchReport& report);
 
-// The gnuplot script that draws both teams' points over the match clock, with the data inline.
-// Nothing from the log but numbers and a title of plain letters reaches it.
+// The gnuplot script that draws both teams' points over the match clock, with the data inline,
+// titled with the teams, the final score and the local date the match began. Nothing from the
+// log but numbers and the teams' names (without quotes or control characters) reaches it.
 std::string plot_script(const MatchReport& report);
 
 // Runs gnuplot (found on PATH, with no shell) on the script and writes the PNG it draws to

@@ -1,10 +1,12 @@
 // scoreboard-report: a match log (--log FILE) turned into a match report.
 //
-//   scoreboard-report [--csv] [--plot FILE.png] [--match N] [--min-run POINTS] LOG
+//   scoreboard-report [--csv] [--plot FILE.png] [--match N] [--min-run POINTS]
+//                     [--home NAME] [--guest NAME] LOG
+
+#include <fcntl.h>
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -14,12 +16,15 @@
 namespace {
 
 constexpr const char* usage =
-    "Usage: scoreboard-report [--csv] [--plot FILE.png] [--match N] [--min-run POINTS] LOG\n"
+    "Usage: scoreboard-report [--csv] [--plot FILE.png] [--match N] [--min-run POINTS]\n"
+    "                         [--home NAME] [--guest NAME] LOG\n"
     "       scoreboard-report --help | --version\n"
     "Turns a match log written with --log into a match report: the score by period, the runs,\n"
-    "the fouls; as text, or as CSV with --csv. --plot draws both teams' points over the match\n"
-    "clock as a PNG (needs gnuplot). A log with several matches reports the last, or match N\n"
-    "(from 1). Runs of --min-run points (default 5) or more are listed, and each team's longest.\n";
+    "the fouls, and where the log disagrees with itself or stops early; as text, or as CSV with\n"
+    "--csv (one table: its first column names the table each row belongs to). --plot draws both\n"
+    "teams' points over the match clock as a PNG (needs gnuplot). A log with several matches\n"
+    "reports the last, or match N (from 1). Runs of --min-run points (default 5) or more are\n"
+    "listed, and each team's longest. --home and --guest name the teams where the log does not.\n";
 
 bool parse_count(std::string_view text, int64_t& value) {
   const char* end = text.data() + text.size();
@@ -38,6 +43,8 @@ int main(int argc, char** argv) {
   bool csv = false;
   std::string plot;
   std::string log_file;
+  std::string home_name;
+  std::string guest_name;
   int64_t match_number = 0;
   int64_t min_run = 5;
   for (int i = 1; i < argc; ++i) {
@@ -57,6 +64,13 @@ int main(int argc, char** argv) {
       if (!parse_count(argv[++i], match_number)) return refuse("--match needs a number from 1");
     } else if (arg == "--min-run" && has_value) {
       if (!parse_count(argv[++i], min_run)) return refuse("--min-run needs a number from 1");
+    } else if ((arg == "--home" || arg == "--guest") && has_value) {
+      const std::string name = argv[++i];
+      if (!sb::report::usable_team_name(name)) {
+        return refuse(std::string(arg) + " needs a name of at most 64 characters, without " +
+                      "commas, quotes or control characters");
+      }
+      (arg == "--home" ? home_name : guest_name) = name;
     } else if (!arg.starts_with("--") && log_file.empty()) {
       log_file = arg;
     } else {
@@ -64,23 +78,40 @@ int main(int argc, char** argv) {
     }
   }
   if (log_file.empty()) return refuse("needs a match log");
-  std::ifstream log(log_file);
-  if (!log) return refuse("cannot read " + log_file);
-  const sb::report::LogReading reading = sb::report::read_match_log(log);
-  for (const std::string& skipped : reading.skipped) {
-    std::fprintf(stderr, "scoreboard-report: %s: %s\n", log_file.c_str(), skipped.c_str());
+  // Only a regular file is read, and at most a bounded amount of it: a FIFO would wait for a
+  // writer for ever, a device would never end.
+  const sb::OpenedOptionFile opened =
+      sb::open_option_file(log_file, {O_RDONLY, sb::IfMissing::refuse});
+  if (!opened.ok()) return refuse("cannot read the log: " + opened.error);
+  sb::LineReader lines(opened.file.fd(), sb::report::longest_log_line, sb::report::largest_log);
+  const sb::report::LogReading reading =
+      sb::report::read_match_log(lines, static_cast<uint64_t>(match_number));
+  for (const std::string& unreadable : reading.unreadable_lines) {
+    std::fprintf(stderr, "scoreboard-report: %s: %s\n", log_file.c_str(), unreadable.c_str());
   }
-  if (reading.matches.empty()) {
+  if (reading.unreadable > reading.unreadable_lines.size()) {
+    std::fprintf(
+        stderr, "scoreboard-report: %s: %llu more lines could not be read\n", log_file.c_str(),
+        static_cast<unsigned long long>(reading.unreadable - reading.unreadable_lines.size()));
+  }
+  if (!reading.error.empty()) {
+    std::fprintf(stderr, "scoreboard-report: %s: %s; no match log is that large\n",
+                 log_file.c_str(), reading.error.c_str());
+    return 1;
+  }
+  if (reading.matches == 0) {
     std::fprintf(stderr, "scoreboard-report: %s holds no match events\n", log_file.c_str());
     return 1;
   }
-  const auto count = static_cast<int64_t>(reading.matches.size());
+  const auto count = static_cast<int64_t>(reading.matches);
   if (match_number > count) {
     return refuse(log_file + " holds " + std::to_string(count) + " matches, not " +
                   std::to_string(match_number));
   }
   const std::size_t index = static_cast<std::size_t>(match_number == 0 ? count : match_number) - 1;
-  const sb::report::MatchReport report = sb::report::make_report(reading.matches[index]);
+  sb::report::MatchReport report = sb::report::make_report(reading.match);
+  if (!home_name.empty()) report.home_name = home_name;
+  if (!guest_name.empty()) report.guest_name = guest_name;
   if (!csv && count > 1) {
     std::printf("Match %zu of %lld in %s\n", index + 1, static_cast<long long>(count),
                 log_file.c_str());

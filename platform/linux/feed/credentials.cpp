@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "support/file_descriptor.h"
+#include "support/option_file.h"
 
 namespace sb::feed {
 namespace {
@@ -27,48 +27,28 @@ std::string octal_mode(mode_t mode) {
 std::optional<FeedCredentials> read_credentials(const std::filesystem::path& file,
                                                 std::string& error) {
   const std::string name = file.string();
+  const auto refuse = [&](const std::string& why) {
+    error = "credentials file " + why;
+    return std::nullopt;
+  };
   // The checks are made on the file opened, so that it cannot be swapped between check and read.
-  const FileDescriptor opened(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (opened.get() < 0) {
-    error = "credentials file " + name + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  struct stat facts {};
-  if (fstat(opened.get(), &facts) != 0) {
-    error = "credentials file " + name + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  if (!S_ISREG(facts.st_mode)) {
-    error = "credentials file " + name + " is not a plain file";
-    return std::nullopt;
-  }
+  const OpenedOptionFile opened = open_option_file(name, {O_RDONLY, IfMissing::refuse});
+  if (!opened.ok()) return refuse(opened.error);
+  const struct stat& facts = opened.file.facts();
   if (facts.st_uid != geteuid()) {
-    error = "credentials file " + name + " belongs to another user; it must be this user's own";
-    return std::nullopt;
+    return refuse(name + " belongs to another user; it must be this user's own");
   }
   if ((facts.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-    error = "credentials file " + name + " can be read or written by others (mode " +
-            octal_mode(facts.st_mode) + "); make it the owner's alone: chmod 600 " + name;
-    return std::nullopt;
+    return refuse(name + " can be read or written by others (mode " + octal_mode(facts.st_mode) +
+                  "); make it the owner's alone: chmod 600 " + name);
   }
-  if (facts.st_size > static_cast<off_t>(max_file_size)) {
-    error = "credentials file " + name + " is longer than 4096 bytes";
-    return std::nullopt;
-  }
-  std::string text(static_cast<std::size_t>(facts.st_size), '\0');
-  std::size_t have = 0;
-  while (have < text.size()) {
-    const ssize_t got = read(opened.get(), text.data() + have, text.size() - have);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      error = "credentials file " + name + ": cannot be read";
-      return std::nullopt;
-    }
-    have += static_cast<std::size_t>(got);
-  }
+  const WholeText whole = read_whole(opened.file, name, max_file_size);
+  if (!whole.error.empty()) return refuse(whole.error);
+  const std::string& text = whole.text;
 
   FeedCredentials credentials;
-  bool has_username = false;
+  std::size_t username_line = 0;
+  std::size_t password_line = 0;
   std::size_t line_number = 0;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
@@ -76,28 +56,30 @@ std::optional<FeedCredentials> read_credentials(const std::filesystem::path& fil
     std::string_view line(text.data() + start, end - start);
     start = end + 1;
     ++line_number;
+    const std::string where = name + ", line " + std::to_string(line_number);
+    // The line itself may hold the secret: only its number is told.
+    if (line.find('\0') != std::string_view::npos) {
+      return refuse(where + " holds a NUL byte, which would cut the name or the password short");
+    }
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
     const std::size_t blank = line.find(' ');
     const std::string_view key = line.substr(0, blank);
     const std::string_view value =
         blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
-    if (key == "username" && !value.empty()) {
-      credentials.username = std::string(value);
-      has_username = true;
-    } else if (key == "password") {
-      credentials.password = std::string(value);
-    } else {
-      // The line itself may hold the secret: only its number is told.
-      error = "credentials file " + name + ", line " + std::to_string(line_number) +
-              ": expected \"username NAME\" or \"password SECRET\"";
-      return std::nullopt;
+    const bool username = key == "username" && !value.empty();
+    if (!username && key != "password") {
+      return refuse(where + ": expected \"username NAME\" or \"password SECRET\"");
     }
+    std::size_t& given = username ? username_line : password_line;
+    if (given != 0) {
+      return refuse(where + " gives \"" + std::string(key) + "\" again (line " +
+                    std::to_string(given) + " gave it); keep one");
+    }
+    given = line_number;
+    (username ? credentials.username : credentials.password) = std::string(value);
   }
-  if (!has_username) {
-    error = "credentials file " + name + " has no \"username NAME\" line";
-    return std::nullopt;
-  }
+  if (username_line == 0) return refuse(name + " has no \"username NAME\" line");
   return credentials;
 }
 

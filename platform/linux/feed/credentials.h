@@ -18,9 +18,10 @@ struct FeedCredentials {
   std::string password;
 };
 
-// The account, or nullopt with why the file is refused in error: missing, not a plain file,
-// belonging to another user, open to its group or to others, or without a username line. The
-// error names the file and never holds any part of its contents.
+// The account, or nullopt with why the file is refused in error: missing, not a regular file (or
+// a link), belonging to another user, open to its group or to others, a line that is neither
+// item, holds a NUL byte or gives an item a second time, or no username line. The error names
+// the file and the line and never holds any part of its contents.
 std::optional<FeedCredentials> read_credentials(const std::filesystem::path& file,
                                                 std::string& error);
 

@@ -1,11 +1,50 @@
 #include "feed/feed_address.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace sb::feed {
 namespace {
 
 constexpr std::size_t max_prefix_length = 200;
+
+// MQTT topics are UTF-8 without U+0000, and should hold no control characters: a prefix that is
+// not is refused at the start, where the library would otherwise refuse every message of the
+// match.
+std::string utf8_error(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t at = 0; at < text.size();) {
+    const unsigned char lead = bytes[at];
+    std::size_t length = 1;
+    uint32_t code = lead;
+    if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07u;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0Fu;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1Fu;
+    } else if (lead >= 0x80) {
+      return "has a topic prefix that is not valid UTF-8";
+    }
+    if (at + length > text.size()) return "has a topic prefix that is not valid UTF-8";
+    for (std::size_t next = 1; next < length; ++next) {
+      if ((bytes[at + next] & 0xC0u) != 0x80u) return "has a topic prefix that is not valid UTF-8";
+      code = (code << 6) | (bytes[at + next] & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+      return "has a topic prefix that is not valid UTF-8";
+    }
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
+      return "has a control character in its topic prefix";
+    }
+    at += length;
+  }
+  return {};
+}
 
 // Why the prefix cannot stand before "/state": empty, a wildcard, an empty level, a system topic.
 std::string prefix_error(std::string_view prefix) {
@@ -18,10 +57,7 @@ std::string prefix_error(std::string_view prefix) {
   if (prefix.back() == '/' || prefix.find("//") != std::string_view::npos) {
     return "has an empty level in its topic prefix";
   }
-  for (char c : prefix) {
-    if (static_cast<unsigned char>(c) < 0x20) return "has a control character in its topic prefix";
-  }
-  return {};
+  return utf8_error(prefix);
 }
 
 }  // namespace

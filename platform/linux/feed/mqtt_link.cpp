@@ -1,7 +1,10 @@
 #include "feed/mqtt_link.h"
 
+#include <fcntl.h>
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,20 +13,23 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <random>
 #include <vector>
 
+#include "feed/mqtt_words.h"
+#include "support/counted.h"
 #include "support/json_text.h"
+#include "support/option_file.h"
 
 namespace sb::feed {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* system_ca_folder = "/etc/ssl/certs";
-// While connecting the library's own steps (TLS handshake) are driven this often.
-constexpr int connecting_poll_ms = 20;
-// Connected and idle: often enough for the keep-alive pings.
+// While connecting, or while the relay holds the broker back, the loop looks this often.
+constexpr int short_poll_ms = 20;
+// Connected and idle: often enough for the keep-alive pings and the acknowledgement deadline.
 constexpr int idle_poll_ms = 500;
 
 // "2027-01-15T08:00:00Z", as JavaScript's Date reads it.
@@ -47,7 +53,18 @@ std::string seconds_text(std::chrono::milliseconds delay) {
   return text;
 }
 
+std::string code_text(int code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code) & 0xFFu);
+  return text;
+}
+
 }  // namespace
+
+std::string ca_file_problem(const std::string& file) {
+  const OpenedOptionFile opened = open_option_file(file, {O_RDONLY, IfMissing::refuse});
+  return opened.ok() ? std::string() : "CA file " + opened.error;
+}
 
 MqttLink::MqttLink(LinkSettings settings, ProblemSink problem)
     : settings_(std::move(settings)),
@@ -57,13 +74,14 @@ MqttLink::MqttLink(LinkSettings settings, ProblemSink problem)
       events_topic_(settings_.address.prefix + "/events"),
       status_topic_(settings_.address.prefix + "/status"),
       wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      relay_(settings_.address, settings_.ca_file),
       retry_delay_(settings_.first_retry),
       thread_([this](const std::stop_token& stop) { run(stop); }) {}
 
 MqttLink::~MqttLink() {
   thread_.request_stop();
   wake();
-  if (thread_.joinable()) thread_.join();
+  thread_.join_until(Clock::time_point::max());
   if (client_ != nullptr) mosquitto_destroy(client_);
   if (wake_fd_ >= 0) close(wake_fd_);
 }
@@ -104,7 +122,8 @@ bool MqttLink::connected() const {
 LinkReport MqttLink::report() const {
   const std::lock_guard<std::mutex> guard(mutex_);
   LinkReport report = report_;
-  report.undelivered = waiting_.size() + in_flight_.size();
+  report.undelivered = waiting_.size();
+  for (const auto& [mid, flight] : in_flight_) report.undelivered += flight.what == Sent::event;
   return report;
 }
 
@@ -115,8 +134,11 @@ LinkReport MqttLink::finish(std::chrono::milliseconds patience) {
     finish_deadline_ = Clock::now() + patience;
   }
   wake();
-  if (thread_.joinable()) thread_.join();
-  return report();
+  const bool ended = thread_.join_until(Clock::now() + patience + std::chrono::milliseconds(50));
+  LinkReport ending = report();
+  ending.abandoned = !ended;
+  ending.out_of_memory = *out_of_memory_;
+  return ending;
 }
 
 std::string MqttLink::status_document(bool online, bool ended) const {
@@ -130,37 +152,68 @@ std::string MqttLink::status_document(bool online, bool ended) const {
 }
 
 std::string MqttLink::reason_of(int rc, int saved_errno) const {
-  if (refused_ != 0)
-    return std::string("the broker refused: ") + mosquitto_connack_string(refused_);
-  if (rc == MOSQ_ERR_ERRNO) return std::strerror(saved_errno);
-  if (rc == MOSQ_ERR_TLS) {
-    return last_error_log_.empty() ? "TLS failed" : "TLS failed: " + last_error_log_;
-  }
-  if (rc == MOSQ_ERR_CONN_LOST) return "the connection was lost";
-  return mosquitto_strerror(rc);
+  // The broker's own answer first; then what the relay met on the broker's side, which says
+  // more than the library's view of the relay.
+  if (refused_ != 0) return "the broker refused: " + refusal_words(refused_);
+  if (!relay_failure_.empty()) return relay_failure_;
+  return library_error_words(rc, saved_errno);
 }
 
-void MqttLink::publish(const std::string& topic, const std::string& payload, bool retain,
-                       int* mid) {
-  const int rc = mosquitto_publish(client_, mid, topic.c_str(), static_cast<int>(payload.size()),
-                                   payload.data(), 1, retain);
-  // A refusal here means the connection is gone; the next loop finds it and starts again.
-  if (rc != MOSQ_ERR_SUCCESS && mid != nullptr) *mid = -1;
+bool MqttLink::publish(const std::string& topic, const std::string& payload, bool retain,
+                       Flight flight, int* mid) {
+  int id = 0;
+  const int rc = mosquitto_publish_v5(client_, &id, topic.c_str(), static_cast<int>(payload.size()),
+                                      payload.data(), 1, retain, nullptr);
+  if (rc == MOSQ_ERR_NO_CONN) return false;  // the next loop finds the loss and starts again
+  if (rc != MOSQ_ERR_SUCCESS) {
+    // Refused by the library itself (the broker's largest packet is smaller than this message):
+    // it is told, and the message is not tried again.
+    const std::string why = library_error_words(rc, errno);
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (flight.what == Sent::event) {
+      ++report_.refused;
+      report_.last_refusal = why;
+    }
+    refusal_notice_ =
+        "cannot send " +
+        (flight.what == Sent::event
+             ? "event " + std::to_string(flight.entry.seq)
+             : std::string("the court's ") + (flight.what == Sent::state ? "state" : "status")) +
+        " to " + topic + ": " + why;
+    if (mid != nullptr) *mid = -1;
+    return true;
+  }
+  if (mid != nullptr) *mid = id;
+  flight.sent = Clock::now();
+  const std::lock_guard<std::mutex> guard(mutex_);
+  in_flight_.emplace(id, std::move(flight));
+  return true;
 }
 
 void MqttLink::connect_now() {
   init_library_once();
   refused_ = 0;
-  last_error_log_.clear();
+  relay_failure_.clear();
+  if (!relay_.error().empty()) {
+    lose(relay_.error());
+    return;
+  }
+  if (settings_.address.tls && !settings_.ca_file.empty()) {
+    // Looked at again on every connection: a FIFO put at its name would hold this thread.
+    if (const std::string problem = ca_file_problem(settings_.ca_file); !problem.empty()) {
+      lose(problem);
+      return;
+    }
+  }
   client_ = mosquitto_new(nullptr, true, this);
   if (client_ == nullptr) {
     lose(std::strerror(errno));
     return;
   }
-  mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-  mosquitto_connect_callback_set(client_, &MqttLink::on_connect);
-  mosquitto_publish_callback_set(client_, &MqttLink::on_publish);
-  mosquitto_log_callback_set(client_, &MqttLink::on_log);
+  mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION,
+                       mqtt5_ ? MQTT_PROTOCOL_V5 : MQTT_PROTOCOL_V311);
+  mosquitto_connect_v5_callback_set(client_, &MqttLink::on_connect);
+  mosquitto_publish_v5_callback_set(client_, &MqttLink::on_publish);
   const std::string will = status_document(false, false);
   mosquitto_will_set(client_, status_topic_.c_str(), static_cast<int>(will.size()), will.data(), 1,
                      true);
@@ -168,29 +221,30 @@ void MqttLink::connect_now() {
     mosquitto_username_pw_set(client_, settings_.credentials->username.c_str(),
                               settings_.credentials->password.c_str());
   }
-  if (settings_.address.tls) {
-    const char* ca_file = settings_.ca_file.empty() ? nullptr : settings_.ca_file.c_str();
-    const int rc = mosquitto_tls_set(client_, ca_file, ca_file ? nullptr : system_ca_folder,
-                                     nullptr, nullptr, nullptr);
-    if (rc != MOSQ_ERR_SUCCESS) {
-      lose("the CA certificate cannot be used: " + std::string(mosquitto_strerror(rc)));
-      return;
-    }
-  }
+  // The library speaks plain MQTT to the relay on the loopback; the relay makes the connection
+  // to the broker, with TLS for mqtts://.
+  relay_.reset();
   phase_ = Phase::connecting;
   attempt_deadline_ = Clock::now() + settings_.connect_timeout;
-  const int rc = mosquitto_connect_async(client_, settings_.address.host.c_str(),
-                                         settings_.address.port, settings_.keepalive_seconds);
+  const int rc =
+      mosquitto_connect_async(client_, "127.0.0.1", relay_.port(), settings_.keepalive_seconds);
   const int saved_errno = errno;
   if (rc != MOSQ_ERR_SUCCESS) lose(reason_of(rc, saved_errno));
 }
 
 void MqttLink::lose(const std::string& reason) {
+  const bool was_connected = phase_ == Phase::connected;
   if (client_ != nullptr) {
     mosquitto_destroy(client_);
     client_ = nullptr;
   }
+  relay_.reset();
   phase_ = Phase::idle;
+  // Only a connection that lasted starts the delays anew: a broker that takes the connection
+  // and closes it at once is tried less and less often, like one that is away.
+  if (was_connected && Clock::now() - connected_at_ >= settings_.lasting_connection) {
+    retry_delay_ = settings_.first_retry;
+  }
   static thread_local std::minstd_rand jitter(std::random_device{}());
   // Courts that lost the same broker try again spread over a fifth of the delay.
   const auto spread = retry_delay_.count() / 5;
@@ -204,7 +258,9 @@ void MqttLink::lose(const std::string& reason) {
     const std::lock_guard<std::mutex> guard(mutex_);
     // The unacknowledged events go back to the front of the queue, oldest first.
     std::vector<EventEntry> back;
-    for (auto& [mid, entry] : in_flight_) back.push_back(std::move(entry));
+    for (auto& [mid, flight] : in_flight_) {
+      if (flight.what == Sent::event) back.push_back(std::move(flight.entry));
+    }
     in_flight_.clear();
     std::sort(back.begin(), back.end(),
               [](const EventEntry& a, const EventEntry& b) { return a.seq < b.seq; });
@@ -216,18 +272,24 @@ void MqttLink::lose(const std::string& reason) {
     waiting = waiting_.size();
     state_sent_ = false;  // sent again, as it stands then, on the next connection
   }
-  problem_("feed down: " + address_text_ + ": " + reason + "; trying again in " +
-           seconds_text(delay) + " s; " + std::to_string(waiting) + " events wait");
+  tell("feed down: " + address_text_ + ": " + reason + "; trying again in " + seconds_text(delay) +
+       " s; " + counted(waiting, "event waits", "events wait"));
 }
 
-void MqttLink::on_connect(mosquitto*, void* self, int rc) {
+void MqttLink::tell(const std::string& notice) {
+  if (notice == told_) return;
+  told_ = notice;
+  problem_(notice);
+}
+
+void MqttLink::on_connect(mosquitto*, void* self, int rc, int, const mosquitto_property*) {
   auto* link = static_cast<MqttLink*>(self);
   if (rc != 0) {
     link->refused_ = rc;
     return;
   }
   link->phase_ = Phase::connected;
-  link->retry_delay_ = link->settings_.first_retry;
+  link->connected_at_ = Clock::now();
   // Announced by pump() once the library has returned: publishing from inside its callback
   // would take its locks in the opposite order to a publish made outside it.
   link->online_due_ = true;
@@ -235,16 +297,71 @@ void MqttLink::on_connect(mosquitto*, void* self, int rc) {
   ++link->report_.connections;
 }
 
-void MqttLink::on_publish(mosquitto*, void* self, int mid) {
+void MqttLink::on_publish(mosquitto*, void* self, int mid, int reason, const mosquitto_property*) {
   auto* link = static_cast<MqttLink*>(self);
   if (mid == link->final_status_mid_) link->final_status_acked_ = true;
   const std::lock_guard<std::mutex> guard(link->mutex_);
-  if (link->in_flight_.erase(mid) > 0) ++link->report_.delivered;
+  const auto found = link->in_flight_.find(mid);
+  if (found == link->in_flight_.end()) return;
+  const Flight& flight = found->second;
+  // MQTT 5: a reason code of 0x80 or more is a refusal, final; the message is not sent again.
+  if (reason >= MQTT_RC_UNSPECIFIED) {
+    const std::string why = publish_refusal_words(reason) + " (" + code_text(reason) + ")";
+    const std::string topic = flight.what == Sent::event   ? link->events_topic_
+                              : flight.what == Sent::state ? link->state_topic_
+                                                           : link->status_topic_;
+    link->refusal_notice_ =
+        "the broker refused " +
+        (flight.what == Sent::event
+             ? "event " + std::to_string(flight.entry.seq)
+             : std::string("the court's ") + (flight.what == Sent::state ? "state" : "status")) +
+        " on " + topic + ": " + why;
+    if (flight.what == Sent::event) {
+      ++link->report_.refused;
+      link->report_.last_refusal = why;
+    }
+  } else if (flight.what == Sent::event) {
+    ++link->report_.delivered;
+    link->refusal_notice_.clear();
+  }
+  link->in_flight_.erase(found);
 }
 
-void MqttLink::on_log(mosquitto*, void* self, int level, const char* text) {
-  if ((level & MOSQ_LOG_ERR) != 0 && text != nullptr)
-    static_cast<MqttLink*>(self)->last_error_log_ = text;
+std::string MqttLink::connected_notice(Clock::time_point now) const {
+  std::vector<std::string> parts;
+  {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (!refusal_notice_.empty()) parts.push_back(refusal_notice_);
+    std::size_t late = 0;
+    std::optional<uint64_t> oldest_event;
+    for (const auto& [mid, flight] : in_flight_) {
+      if (now - flight.sent < settings_.ack_timeout) continue;
+      ++late;
+      if (flight.what == Sent::event && (!oldest_event || flight.entry.seq < *oldest_event)) {
+        oldest_event = flight.entry.seq;
+      }
+    }
+    if (late > 0) {
+      parts.push_back(
+          "the broker has not acknowledged " + std::to_string(late) +
+          (late == 1 ? " message" : " messages") + " for " + seconds_text(settings_.ack_timeout) +
+          " s" +
+          (oldest_event ? " (the oldest: event " + std::to_string(*oldest_event) + ")" : ""));
+    }
+  }
+  if (relay_.held_back()) {
+    parts.push_back("the broker sends more packets than a court needs; they are read slowly");
+  }
+  if (!mqtt5_) {
+    parts.push_back("the broker speaks only MQTT 3.1.1, which cannot tell a message it refuses");
+  }
+  if (parts.empty()) return {};
+  std::string text = "feed: " + address_text_ + ": ";
+  for (std::size_t index = 0; index < parts.size(); ++index) {
+    if (index > 0) text += "; ";
+    text += parts[index];
+  }
+  return text;
 }
 
 void MqttLink::pump() {
@@ -255,29 +372,36 @@ void MqttLink::pump() {
       const std::lock_guard<std::mutex> guard(mutex_);
       online = status_document(true, false);
     }
-    publish(status_topic_, online, true, nullptr);
-    problem_({});
+    publish(status_topic_, online, true, {Sent::status, {}, {}}, nullptr);
   }
   std::unique_lock<std::mutex> lock(mutex_);
   if (!state_sent_ && state_) {
     const std::string document = *state_;
     state_sent_ = true;
     lock.unlock();
-    publish(state_topic_, document, true, nullptr);
+    if (!publish(state_topic_, document, true, {Sent::state, {}, {}}, nullptr)) {
+      lock.lock();
+      state_sent_ = false;
+      return;
+    }
     lock.lock();
   }
-  while (in_flight_.size() < settings_.max_in_flight && !waiting_.empty()) {
+  const auto events_in_flight = [this] {
+    return static_cast<std::size_t>(
+        std::count_if(in_flight_.begin(), in_flight_.end(),
+                      [](const auto& flight) { return flight.second.what == Sent::event; }));
+  };
+  while (events_in_flight() < settings_.max_in_flight && !waiting_.empty()) {
     EventEntry entry = std::move(waiting_.front());
     waiting_.pop_front();
     lock.unlock();
-    int mid = -1;
-    publish(events_topic_, entry.line, false, &mid);
+    const std::string line = entry.line;
+    const bool taken = publish(events_topic_, line, false, {Sent::event, entry, {}}, nullptr);
     lock.lock();
-    if (mid < 0) {
+    if (!taken) {
       waiting_.push_front(std::move(entry));
       return;
     }
-    in_flight_.emplace(mid, std::move(entry));
   }
 }
 
@@ -294,19 +418,52 @@ void MqttLink::close_cleanly() {
     const std::lock_guard<std::mutex> guard(mutex_);
     offline = status_document(false, true);
   }
-  publish(status_topic_, offline, true, &final_status_mid_);
+  publish(status_topic_, offline, true, {Sent::status, {}, {}}, &final_status_mid_);
+  std::vector<pollfd> fds;
   while (!final_status_acked_ && final_status_mid_ >= 0) {
     {
       const std::lock_guard<std::mutex> guard(mutex_);
       if (Clock::now() >= finish_deadline_) break;
     }
-    if (mosquitto_loop(client_, 20, 1) != MOSQ_ERR_SUCCESS) break;
+    fds.clear();
+    relay_.watch(fds);
+    poll(fds.data(), fds.size(), short_poll_ms);
+    if (!relay_.step(fds, Clock::now()).empty()) break;
+    if (mosquitto_loop(client_, 0, 1) != MOSQ_ERR_SUCCESS) break;
   }
+  // The DISCONNECT goes through the relay to the broker before the relay lets go, so that the
+  // broker drops the will instead of publishing it over the ended status.
   mosquitto_disconnect(client_);
-  mosquitto_loop(client_, 0, 1);
+  const auto give_up = Clock::now() + std::chrono::milliseconds(300);
+  while (relay_.connected() && Clock::now() < give_up) {
+    mosquitto_loop(client_, 0, 1);  // writes the DISCONNECT, then closes its socket
+    fds.clear();
+    relay_.watch(fds);
+    poll(fds.data(), fds.size(), 10);
+    if (!relay_.step(fds, Clock::now()).empty()) break;
+  }
 }
 
 void MqttLink::run(const std::stop_token& stop) {
+  pthread_setname_np(pthread_self(), "sb-link");
+  try {
+    serve(stop);
+  } catch (const std::bad_alloc&) {
+    // The link stops here: the feed's watch of the flag tells the operator, the broker
+    // publishes the will (the court offline) once the connection is gone.
+    *out_of_memory_ = true;
+    if (client_ != nullptr) {
+      mosquitto_destroy(client_);
+      client_ = nullptr;
+    }
+    relay_.reset();
+    const std::lock_guard<std::mutex> guard(mutex_);
+    done_ = true;
+  }
+}
+
+void MqttLink::serve(const std::stop_token& stop) {
+  std::vector<pollfd> fds;
   while (!stop.stop_requested()) {
     bool finishing = false;
     Clock::time_point deadline;
@@ -325,38 +482,54 @@ void MqttLink::run(const std::stop_token& stop) {
     }
     if (phase_ == Phase::idle && !finishing && Clock::now() >= next_attempt_) connect_now();
 
-    pollfd ready[2] = {{wake_fd_, POLLIN, 0}, {-1, 0, 0}};
-    nfds_t count = 1;
+    fds.clear();
+    fds.push_back({wake_fd_, POLLIN, 0});
     int timeout_ms = idle_poll_ms;
     if (phase_ == Phase::idle) {
       const auto until =
           std::chrono::duration_cast<std::chrono::milliseconds>(next_attempt_ - Clock::now());
       timeout_ms = static_cast<int>(std::clamp<long>(until.count(), 0, idle_poll_ms));
-    } else if (const int socket = mosquitto_socket(client_); socket >= 0) {
-      ready[1] = {socket,
-                  static_cast<short>(POLLIN | (mosquitto_want_write(client_) ? POLLOUT : 0)), 0};
-      count = 2;
-      if (phase_ == Phase::connecting) timeout_ms = connecting_poll_ms;
+    } else {
+      if (const int socket = mosquitto_socket(client_); socket >= 0) {
+        fds.push_back({socket,
+                       static_cast<short>(POLLIN | (mosquitto_want_write(client_) ? POLLOUT : 0)),
+                       0});
+      }
+      relay_.watch(fds);
+      if (phase_ == Phase::connecting || relay_.held_back()) timeout_ms = short_poll_ms;
     }
-    if (finishing) timeout_ms = std::min(timeout_ms, connecting_poll_ms);
-    poll(ready, count, timeout_ms);
+    if (finishing) timeout_ms = std::min(timeout_ms, short_poll_ms);
+    poll(fds.data(), fds.size(), timeout_ms);
     uint64_t wakes = 0;
     if (read(wake_fd_, &wakes, sizeof wakes) < 0) {
-      // Nothing to read: woken by the socket or the timeout.
+      // Nothing to read: woken by a socket or the timeout.
     }
     if (phase_ == Phase::idle) continue;
 
+    const Clock::time_point now = Clock::now();
+    relay_failure_ = relay_.step(fds, now);
     const int rc = mosquitto_loop(client_, 0, 1);
     const int saved_errno = errno;
-    if (rc != MOSQ_ERR_SUCCESS || refused_ != 0) {
+    if (!relay_failure_.empty() || rc != MOSQ_ERR_SUCCESS || refused_ != 0) {
+      if (mqtt5_ && (refused_ == CONNACK_REFUSED_PROTOCOL_VERSION ||
+                     refused_ == MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION)) {
+        // A broker of MQTT 3.1.1: connected to with that at once.
+        mqtt5_ = false;
+        lose("the broker speaks only MQTT 3.1.1; connecting with it");
+        next_attempt_ = Clock::now();
+        continue;
+      }
       lose(reason_of(rc, saved_errno));
       continue;
     }
-    if (phase_ == Phase::connecting && Clock::now() >= attempt_deadline_) {
+    if (phase_ == Phase::connecting && now >= attempt_deadline_) {
       lose("no answer within " + seconds_text(settings_.connect_timeout) + " s");
       continue;
     }
-    if (phase_ == Phase::connected) pump();
+    if (phase_ == Phase::connected) {
+      pump();
+      tell(connected_notice(now));
+    }
   }
   const std::lock_guard<std::mutex> guard(mutex_);
   done_ = true;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/board_mode.h"
 #include "host/end_signals.h"
 #include "host/feature_table.h"
 #include "host/host_features.h"
@@ -18,6 +19,7 @@
 #include "support/host_context.h"
 #include "support/host_notices.h"
 #include "support/host_snapshot.h"
+#include "support/wrapped_text.h"
 #include "terminal/board_drawing.h"
 #include "terminal/crash_restore.h"
 #include "terminal/curses_terminal.h"
@@ -71,7 +73,7 @@ PortExitWrites exit_writes_of(const FrameProperties& properties) {
 }
 
 int refuse(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
+  write_wrapped(stderr, message);
   return exit_usage;
 }
 
@@ -100,6 +102,7 @@ class LinuxHost {
         bell_target_(std::move(bell_target)),
         hardware_port_(port.get()),
         port_failures_(port ? port->failure_count() : nullptr),
+        sound_(speaker->description()),
         board_config_(board_config(info)),
         platform_(std::move(port), board_config_, std::move(speaker), keys_),
         features_(host_feature_table(), options),
@@ -118,7 +121,7 @@ class LinuxHost {
       // program in order.
       if (terminal_ == nullptr) return refuse_start(std::string("cannot start: ") + failure.what());
       if (!end(EndCause::signal, 0)) wait_for_the_other_end();
-      std::fprintf(stderr, "%s: cannot start: %s\n", info_.name, failure.what());
+      write_wrapped(stderr, std::string(info_.name) + ": cannot start: " + failure.what());
       return exit_usage;
     }
   }
@@ -134,6 +137,13 @@ class LinuxHost {
       crash_restore::remember_port(*hardware_port_, exit_writes_of(program_.properties()));
       notices_.watch(
           "port", [this] { return describe_port_failures(options_.port.text, *port_failures_); });
+    }
+    if (program_.console() != nullptr) {
+      // The console programs beep: the operator is told where.
+      notices_.note("sound: " + sound_);
+      notices_.watch_mode([this, mode = BoardMode(context_.record.fields)] {
+        return mode.line(snapshots_.latest());
+      });
     }
     // ---- Host features start here, before the terminal is taken. ----
     features_.start(context_);
@@ -169,7 +179,7 @@ class LinuxHost {
   int refuse_start(const std::string& reason) {
     features_.stop(context_);
     release_port(nullptr);
-    std::fprintf(stderr, "%s: %s\n", info_.name, reason.c_str());
+    write_wrapped(stderr, std::string(info_.name) + ": " + reason);
     return exit_usage;
   }
 
@@ -223,6 +233,7 @@ class LinuxHost {
   // Inside the tick, under the tick lock. The terminal is woken only when it has something to
   // draw.
   void after_tick() {
+    for (TickStep* step : context_.tick_steps) step->after_tick();
     snapshots_.publish(make_snapshot(platform_.board(), context_.record));
     const bool board_changed = drawing_.update(platform_.board().displayed_bytes());
     if ((board_changed || platform_.tick_changed_screen()) && drawn_by_ != nullptr) {
@@ -265,7 +276,7 @@ class LinuxHost {
     // The screen is gone: what the operator must still read goes on the terminal below it.
     unless_out_of_memory([this] {
       for (const std::string& line : notices_.exit_report()) {
-        std::fprintf(stderr, "%s: %s\n", info_.name, line.c_str());
+        write_wrapped(stderr, std::string(info_.name) + ": " + line);
       }
     });
     return true;
@@ -284,6 +295,7 @@ class LinuxHost {
   // Taken from the port before it moves into the platform; null with the virtual board.
   PortBackend* const hardware_port_;
   const std::shared_ptr<const PortFailureCount> port_failures_;
+  const std::string sound_;  // what the beeps sound on
   VirtualBoardConfig board_config_;
   KeyQueue keys_;
   LinuxPlatform platform_;
@@ -316,7 +328,7 @@ int run_linux_host(const char* program_name, int argc, char** argv) {
     case HostAction::version: std::printf("%s %s\n", info->name, SB_VERSION); return 0;
     case HostAction::refuse:
       // The reason and where the options are told: two lines that stay on a screen of 25.
-      std::fprintf(stderr, "%s: %s\n", info->name, parsed.failure.c_str());
+      write_wrapped(stderr, std::string(info->name) + ": " + parsed.failure);
       std::fputs(usage_pointer(info->name).c_str(), stderr);
       return exit_usage;
     case HostAction::run: break;

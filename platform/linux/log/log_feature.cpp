@@ -27,7 +27,7 @@ class LogFeature final : public HostFeature {
     std::unique_ptr<MatchLog> log = MatchLog::open(
         file_, [&notices](const std::string& problem) { notices.set("log", problem); }, error);
     if (!log) {
-      context.notices.note(error);
+      context.notices.failed("log", error);
       return;
     }
     context.notices.note("match log: appending to " + file_);
@@ -35,12 +35,26 @@ class LogFeature final : public HostFeature {
     log_ = &context.shelf.put(std::shared_ptr<MatchLog>(std::move(log)));
     events_ = MatchEvents::of(context);
     events_->add_sink(*log_);
+    // A thread that runs out of memory stops and only sets a flag; the notices' own thread
+    // tells the operator.
+    context.notices.watch("log-memory", [events = events_->out_of_memory_flag(),
+                                         log = log_->out_of_memory_flag()] {
+      return events->load() || log->load()
+                 ? std::string("the match log stopped: out of memory; the match goes on without it")
+                 : std::string();
+    });
   }
 
   void stop(HostContext& context) override {
     if (events_ == nullptr) return;
     events_->finish(context.end_cause == EndCause::operator_quit ? "quit" : "signal");
     const LogReport report = log_->finish(end_patience);
+    if (report.abandoned) {
+      // Its thread is still in a write; the log stays on the shelf, which lasts to the end.
+      context.notices.report_at_exit("match log: the disk did not answer within " +
+                                     std::to_string(end_patience.count()) +
+                                     " ms; the last events may not be in the log");
+    }
     if (report.unwritten > 0) {
       context.notices.report_at_exit(
           "match log: " + std::to_string(report.unwritten) +

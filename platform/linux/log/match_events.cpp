@@ -1,6 +1,9 @@
 #include "log/match_events.h"
 
+#include <pthread.h>
+
 #include <chrono>
+#include <new>
 
 namespace sb {
 namespace {
@@ -12,7 +15,8 @@ constexpr std::chrono::milliseconds stop_poll{50};
 MatchEvents* MatchEvents::of(HostContext& context) {
   if (MatchEvents* made = context.shelf.find<MatchEvents>()) return made;
   if (context.record.fields.empty()) return nullptr;
-  const WatchedProgram program{context.program.name, context.record.fields};
+  const WatchedProgram program{context.program.name, context.record.fields,
+                               context.options.home_name, context.options.guest_name};
   return &context.shelf.put(
       std::make_shared<MatchEvents>(context.snapshots, program, context.posted_events));
 }
@@ -32,11 +36,17 @@ MatchEvents::~MatchEvents() {
 }
 
 void MatchEvents::run(const std::stop_token& stop) {
-  TickSnapshot snapshot;
-  while (!stop.stop_requested()) {
-    if (!channel_.wait_newer(seen_, snapshot, stop_poll)) continue;
-    seen_ = snapshot.version;
-    watcher_.observe(snapshot);
+  pthread_setname_np(pthread_self(), "sb-events");
+  try {
+    TickSnapshot snapshot;
+    while (!stop.stop_requested()) {
+      if (!channel_.wait_newer(seen_, snapshot, stop_poll)) continue;
+      seen_ = snapshot.version;
+      watcher_.observe(snapshot);
+    }
+  } catch (const std::bad_alloc&) {
+    // No more events are read; the log and the feed keep what they have.
+    *out_of_memory_ = true;
   }
 }
 
@@ -46,6 +56,7 @@ void MatchEvents::finish(const std::string& how) {
   route_.drop_receiver();
   thread_.request_stop();
   if (thread_.joinable()) thread_.join();
+  if (*out_of_memory_) return;
   const TickSnapshot last = channel_.latest();
   if (last.version > seen_) watcher_.observe(last);
   watcher_.post(MatchEvent{"end", {}}.with("how", how));

@@ -4,6 +4,7 @@
 // feed) gets the same events with the same numbers. The first feature that asks for them makes
 // them; the events the match record does not show (an undo) reach them on the context's route.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,6 +34,10 @@ class MatchEvents {
   // "signal") and stops. The first feature that stops calls it; a later call does nothing.
   void finish(const std::string& how);
 
+  // Set when the watcher's thread found no memory and stopped: no event is read after it. It
+  // outlives the events, so that a watch of it may read it after the end.
+  std::shared_ptr<const std::atomic<bool>> out_of_memory_flag() const { return out_of_memory_; }
+
  private:
   void run(const std::stop_token& stop);
 
@@ -41,6 +46,7 @@ class MatchEvents {
   MatchWatcher watcher_;
   uint64_t seen_ = 0;
   bool finished_ = false;
+  const std::shared_ptr<std::atomic<bool>> out_of_memory_ = std::make_shared<std::atomic<bool>>();
   std::jthread thread_;  // last: starts after every member above is ready
 };
 

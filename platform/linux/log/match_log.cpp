@@ -1,12 +1,19 @@
 #include "log/match_log.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <thread>
+
+#include "support/option_file.h"
+
+#include "support/counted.h"
 
 namespace sb {
 namespace {
@@ -41,46 +48,37 @@ std::string write_all(int fd, const std::string& text, std::size_t& written) {
 
 std::unique_ptr<MatchLog> MatchLog::open(const std::string& file, ProblemSink problem,
                                          std::string& error) {
-  const bool existed = std::filesystem::exists(file);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-  if (fd < 0) {
-    error = "match log: cannot open " + file + ": " + errno_text() + "; events are not logged";
+  // A regular file only, opened without blocking or following a link: a FIFO would hold the
+  // start before any signal could end it, and a link would append to whatever it points to.
+  OpenedOptionFile opened = open_option_file(file, {O_RDWR | O_APPEND, IfMissing::create});
+  if (!opened.ok()) {
+    error = "match log: " + opened.error + "; events are not logged";
     return nullptr;
   }
-  struct stat facts {};
-  if (fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-    close(fd);
-    error = "match log: " + file + " is not a plain file; events are not logged";
-    return nullptr;
-  }
+  const int fd = opened.file.fd();
   // A line cut short by a crash is closed, so that the next event starts a line of its own.
-  if (facts.st_size > 0) {
-    const int reader = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  bool line_open = false;
+  if (opened.file.facts().st_size > 0) {
     char last = '\n';
-    if (reader >= 0) {
-      if (pread(reader, &last, 1, facts.st_size - 1) != 1) last = '\n';
-      close(reader);
-    }
-    std::size_t written = 0;
-    if (last != '\n' && (!write_all(fd, "\n", written).empty() || fdatasync(fd) != 0)) {
-      error = "match log: cannot write " + file + ": " + errno_text() + "; events are not logged";
-      close(fd);
-      return nullptr;
-    }
+    if (pread(fd, &last, 1, opened.file.facts().st_size - 1) != 1) last = '\n';
+    line_open = last != '\n';
   }
-  if (!existed) sync_folder_of(file);
-  return std::unique_ptr<MatchLog>(new MatchLog(fd, file, std::move(problem)));
+  if (opened.file.created()) sync_folder_of(file);
+  return std::unique_ptr<MatchLog>(
+      new MatchLog(opened.file.release(), file, std::move(problem), line_open));
 }
 
-MatchLog::MatchLog(int fd, std::string file, ProblemSink problem)
+MatchLog::MatchLog(int fd, std::string file, ProblemSink problem, bool line_open)
     : fd_(fd),
       file_(std::move(file)),
       problem_(std::move(problem)),
+      line_open_(line_open),
       thread_([this](const std::stop_token& stop) { run(stop); }) {}
 
 MatchLog::~MatchLog() {
   thread_.request_stop();
-  if (thread_.joinable()) thread_.join();
+  wake_.notify_all();
+  thread_.join_until(std::chrono::steady_clock::time_point::max());
   close(fd_);
 }
 
@@ -93,18 +91,27 @@ void MatchLog::accept(const EventEntry& entry) {
 }
 
 std::string MatchLog::append(const std::string& line) {
+  // A line that reached the file only in part (a full disk, a crash) is closed first, in the
+  // same write as the line, so that the line is never appended to the cut one.
+  const std::string text = line_open_ ? "\n" + line : line;
   std::size_t written = 0;
-  std::string error = write_all(fd_, line, written);
+  std::string error = write_all(fd_, text, written);
+  if (written > 0) line_open_ = text[written - 1] != '\n';
   if (error.empty() && fdatasync(fd_) != 0) error = errno_text();
-  // A line that reached the file only in part is closed before the line is tried again.
-  if (!error.empty() && written > 0 && written < line.size()) {
-    std::size_t closed = 0;
-    write_all(fd_, "\n", closed);
-  }
   return error;
 }
 
 void MatchLog::run(const std::stop_token& stop) {
+  pthread_setname_np(pthread_self(), "sb-log");
+  try {
+    write_lines(stop);
+  } catch (const std::bad_alloc&) {
+    // Nothing more is written; the feed's watch of out_of_memory() tells the operator.
+    *out_of_memory_ = true;
+  }
+}
+
+void MatchLog::write_lines(const std::stop_token& stop) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
     // finish has waited for the lines within its patience; past a stop nothing more is written.
@@ -129,8 +136,8 @@ void MatchLog::run(const std::stop_token& stop) {
     report_.last_error = error;
     failing_ = true;
     const std::string text = "match log: writing " + file_ + " failed: " + error + "; " +
-                             std::to_string(waiting_.size()) +
-                             " events wait, tried again every second";
+                             counted(waiting_.size(), "event waits", "events wait") +
+                             ", tried again every second";
     lock.unlock();
     problem_(text);
     lock.lock();
@@ -144,16 +151,18 @@ LogReport MatchLog::finish(std::chrono::milliseconds patience) {
   const auto give_up = std::chrono::steady_clock::now() + patience;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!waiting_.empty() && std::chrono::steady_clock::now() < give_up) {
+    while (!waiting_.empty() && !*out_of_memory_ && std::chrono::steady_clock::now() < give_up) {
       lock.unlock();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       lock.lock();
     }
   }
   thread_.request_stop();
-  if (thread_.joinable()) thread_.join();
+  const bool ended = thread_.join_until(give_up);
   const std::lock_guard<std::mutex> guard(mutex_);
   report_.unwritten = waiting_.size();
+  report_.out_of_memory = *out_of_memory_;
+  report_.abandoned = !ended;
   return report_;
 }
 

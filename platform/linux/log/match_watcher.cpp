@@ -5,6 +5,8 @@ namespace sb {
 MatchWatcher::MatchWatcher(const WatchedProgram& program, std::vector<EventSink*> sinks,
                            StateSink state, WallClock wall_clock)
     : program_(program.name),
+      home_name_(program.home_name),
+      guest_name_(program.guest_name),
       detector_(match_fields_of(program.fields)),
       wall_clock_(std::move(wall_clock)),
       sinks_(std::move(sinks)),
@@ -25,7 +27,11 @@ void MatchWatcher::observe(const TickSnapshot& snapshot) {
   bool changed = true;
   if (!last_) {
     last_ = snapshot;
-    post_locked(MatchEvent{"start", {}}.with("program", program_));
+    MatchEvent start{"start", {}};
+    start.with("program", program_);
+    if (!home_name_.empty()) start.with("home_name", home_name_);
+    if (!guest_name_.empty()) start.with("guest_name", guest_name_);
+    post_locked(start);
   } else {
     const TickSnapshot before = *last_;
     changed = snapshot.ended != before.ended || match_changed(detector_.fields(), before, snapshot);

@@ -37,6 +37,9 @@ class EventSink {
 struct WatchedProgram {
   std::string name;
   std::span<const RecordField> fields;
+  // The teams' names the program was given, carried by the "start" event; empty: none given.
+  std::string home_name = {};
+  std::string guest_name = {};
 };
 
 class MatchWatcher {
@@ -65,6 +68,8 @@ class MatchWatcher {
   void post_locked(const MatchEvent& event);
 
   const std::string program_;
+  const std::string home_name_;
+  const std::string guest_name_;
   const EventDetector detector_;
   const WallClock wall_clock_;
   mutable std::mutex mutex_;

@@ -87,6 +87,13 @@ Outcome<> RecordAndUndo::start(const RecordStart& start, HostNotices& notices,
                                              header(program_, path, undo), notices);
     tapped_.record_into(ring_.get(), start.resumed ? start.record : RecordView{});
     notices.note("record: every input of the match goes to " + path);
+    // The writer's thread without memory stops and sets a flag; the notices' thread says so.
+    notices.watch("record-memory", [flag = writer_->out_of_memory_flag()] {
+      return flag->load() ? std::string(
+                                "record stopped: out of memory; the match goes on, the "
+                                "recording is not exact from here on")
+                          : std::string();
+    });
   }
   if (undo) {
     journal_ = std::make_unique<CommandJournal>(start.record);
@@ -102,12 +109,17 @@ void RecordAndUndo::stop(HostNotices& notices) {
   if (!writer_) return;
   tapped_.stop_recording();
   const RecordReport report = writer_->finish();
+  // A writer left in a call to a disk that does not answer keeps its object to the process's
+  // end.
+  if (report.abandoned) static_cast<void>(writer_.release());
   const std::string& path = *options_.file;
-  if (report.exact && report.last_error.empty()) {
-    notices.report_at_exit("the match is recorded in " + path + " (" +
-                           std::to_string(report.ticks) + " ticks, " +
-                           std::to_string(report.bytes) +
-                           " bytes); replay it with: " + "scoreboard-sim " + program_ + " " + path);
+  if (report.exact) {
+    // Writes that failed and were made later lost nothing: the replay is exact all the same.
+    notices.report_at_exit(
+        "the match is recorded in " + path + " (" + std::to_string(report.ticks) + " ticks, " +
+        std::to_string(report.bytes) + " bytes" +
+        (report.failed_writes > 0 ? "; writes that failed were made again later" : "") +
+        "); replay it with: " + "scoreboard-sim " + program_ + " " + path);
     return;
   }
   notices.report_at_exit(

@@ -1,57 +1,52 @@
 #include "record/record_file.h"
 
 #include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
-#include <ctime>
-
+#include "support/option_file.h"
 #include "support/utc_stamp.h"
 
 namespace sb {
 namespace {
 
-std::string refusal(const std::string& path, const std::string& why) {
-  return "record file " + path + ": " + why +
-         "; give --record a new file in a folder you can write";
+// What is added to the name of an earlier recording kept beside the new one: ".<UTC time>-999".
+constexpr std::size_t kept_name_room = 1 + 16 + set_aside_number_room;
+
+// why names the file itself, or follows its name.
+std::string refusal(const std::string& why) {
+  return "record file " + why + "; give --record a new file in a folder you can write";
 }
 
-// Moves what is at path aside under a name nothing has; returns that name, or the error.
-Outcome<std::string> move_aside(const std::string& path, std::time_t changed) {
-  const std::string base = path + "." + utc_stamp(changed);
-  for (int attempt = 1; attempt < 1000; ++attempt) {
-    const std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
-    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
-      return name;
-    }
-    if (errno != EEXIST) {
-      return Outcome<std::string>::failed(refusal(
-          path, std::string("the file there cannot be moved aside: ") + std::strerror(errno)));
-    }
-  }
-  return Outcome<std::string>::failed(refusal(path, "no free name to move the file there aside"));
+std::string refusal(const std::string& path, const std::string& why) {
+  return refusal(path + ": " + why);
 }
 
 }  // namespace
 
 Outcome<OpenedRecordFile> open_record_file(const std::string& path) {
+  if (const std::string problem = name_room_problem(path, kept_name_room); !problem.empty()) {
+    return Outcome<OpenedRecordFile>::failed(refusal(path, problem));
+  }
   OpenedRecordFile opened;
-  struct stat seen {};
-  if (lstat(path.c_str(), &seen) == 0) {
-    if (S_ISDIR(seen.st_mode)) {
-      return Outcome<OpenedRecordFile>::failed(refusal(path, "it is a directory"));
+  // Only a regular file is moved aside: a device node, a FIFO, a socket or a link at the name
+  // is refused and left where it is.
+  OpenedOptionFile earlier = open_option_file(path, {O_RDONLY, IfMissing::report});
+  if (!earlier.ok()) return Outcome<OpenedRecordFile>::failed(refusal(earlier.error));
+  if (!earlier.file.missing()) {
+    const SetAside moved =
+        set_aside_as(path, path + "." + utc_stamp(earlier.file.facts().st_mtime));
+    if (!moved.error.empty()) {
+      return Outcome<OpenedRecordFile>::failed(
+          refusal(path, "the earlier recording there cannot be kept: " + moved.error));
     }
-    Outcome<std::string> moved = move_aside(path, seen.st_mtime);
-    if (!moved.ok()) return Outcome<OpenedRecordFile>::failed(moved.failure());
-    opened.set_aside = moved.value();
+    opened.set_aside = moved.moved_to;
   }
-  opened.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (opened.fd < 0) {
+  OpenedOptionFile created = open_option_file(path, {O_RDWR, IfMissing::create});
+  if (!created.ok() || !created.file.created()) {
     return Outcome<OpenedRecordFile>::failed(
-        refusal(path, std::string("cannot create it: ") + std::strerror(errno)));
+        created.ok() ? refusal(path, "another file took the name meanwhile")
+                     : refusal(created.error));
   }
+  opened.fd = created.file.release();
   return opened;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The file a recording goes into. It is made anew for each run: a file already at its name (the
 // recording of an earlier match) is kept, moved aside to "<FILE>.<UTC time of its last change>"
-// ("-2", "-3", ... added where that name is taken), never written over.
+// ("-2", "-3", ... added where that name is taken), never written over. Only a regular file is
+// moved: anything else at the name (a device node, a FIFO, a socket, a symbolic link) refuses
+// the start and is left where it is, and so does a name too long to keep a file beside it.
 
 #include <string>
 

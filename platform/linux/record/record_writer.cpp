@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 namespace sb {
 namespace {
@@ -32,9 +33,12 @@ RecordWriter::RecordWriter(int fd, std::string path, InputRing& ring,
       notices_(notices),
       script_(text_, fields),
       waiting_(std::move(header)),
-      thread_([this] { run(); }) {}
+      header_size_(waiting_.size()),
+      thread_([this](const std::stop_token&) { run(); }) {}
 
-RecordWriter::~RecordWriter() { finish(); }
+RecordWriter::~RecordWriter() {
+  if (!abandoned_) finish();
+}
 
 bool RecordWriter::drain() {
   RecordedInput inputs[inputs_per_pass];
@@ -56,6 +60,15 @@ bool RecordWriter::drain() {
   return any;
 }
 
+void RecordWriter::note_written(std::size_t from, std::size_t count) {
+  file_size_ += count;
+  report_.bytes += count;
+  const std::size_t line_end = waiting_.rfind('\n', from + count - 1);
+  if (line_end != std::string::npos && line_end >= from) {
+    whole_lines_end_ = file_size_ - (from + count - 1 - line_end);
+  }
+}
+
 bool RecordWriter::write_waiting() {
   std::size_t done = 0;
   while (done < waiting_.size()) {
@@ -64,27 +77,85 @@ bool RecordWriter::write_waiting() {
     if (written < 0) {
       const int error = errno;
       waiting_.erase(0, done);
-      report_.bytes += done;
       report_.last_error = std::string("cannot write ") + path_ + ": " + std::strerror(error);
-      if (waiting_.size() > most_waiting_bytes) {
-        // Given up: the file says where the gap is, once writes work again.
-        report_.bytes_given_up += waiting_.size();
-        report_.exact = false;
-        waiting_ = "# " + std::to_string(waiting_.size()) +
-                   " bytes of the recording could not be written here: the replay is not exact "
-                   "from here on\n";
-      }
+      ++report_.failed_writes;
+      if (waiting_.size() > most_waiting_bytes) give_up_waiting();
       notices_.set("record",
                    "record: cannot write " + file_name_of(path_) + ": " + std::strerror(error) +
                        "; " + std::to_string(waiting_.size() / 1024) + " KiB wait to be written");
       return false;
     }
+    note_written(done, static_cast<std::size_t>(written));
     done += static_cast<std::size_t>(written);
   }
-  report_.bytes += done;
   if (done > 0) unsynced_ = true;
   waiting_.clear();
   return true;
+}
+
+void RecordWriter::give_up_waiting() {
+  // The file may end inside a line a full disk cut: the rest of that line is kept, so that the
+  // file goes on with whole lines and the note stands on a line of its own.
+  std::string kept;
+  if (whole_lines_end_ < file_size_) {
+    const std::size_t line_end = waiting_.find('\n');
+    if (line_end != std::string::npos) kept = waiting_.substr(0, line_end + 1);
+  }
+  const std::size_t given_up = waiting_.size() - kept.size();
+  report_.bytes_given_up += given_up;
+  report_.exact = false;
+  waiting_ = kept + "# " + std::to_string(given_up) +
+             " bytes of the recording could not be written here: the replay is not exact from "
+             "here on\n";
+}
+
+void RecordWriter::end_on_a_whole_line() {
+  // What could not be written is lost; a line cut short by the full disk is taken back, so that
+  // the file replays up to its end, and a comment there says what is missing.
+  if (waiting_.empty() && whole_lines_end_ == file_size_) return;
+  const std::size_t cut = file_size_ - whole_lines_end_;
+  const std::size_t unwritten = waiting_.size() + cut;
+  report_.exact = false;
+  if (cut > 0 && ::ftruncate(file_.get(), static_cast<off_t>(whole_lines_end_)) == 0) {
+    file_size_ = whole_lines_end_;
+    report_.bytes -= cut;
+  }
+  const auto comment = [&](std::size_t lost) {
+    return "# the recording stops here: " + std::to_string(lost) +
+           " bytes of inputs could not be written (" + report_.last_error +
+           "); a replay is exact up to here\n";
+  };
+  waiting_ = comment(unwritten);
+  if (write_waiting()) {
+    report_.bytes_given_up += unwritten;
+    return;
+  }
+  waiting_.clear();
+  // No room for it: the comment takes the place of the last whole lines, in room the file has
+  // already, written over them and the file cut after it.
+  report_.bytes_given_up += unwritten;
+  constexpr std::size_t tail_bytes = 8192;
+  const std::size_t tail_start = file_size_ > tail_bytes ? file_size_ - tail_bytes : 0;
+  std::string tail(file_size_ - tail_start, '\0');
+  if (::pread(file_.get(), tail.data(), tail.size(), static_cast<off_t>(tail_start)) !=
+      static_cast<ssize_t>(tail.size())) {
+    return;
+  }
+  for (std::size_t at = tail.size(); at > 0; --at) {
+    if (tail[at - 1] != '\n') continue;
+    const std::size_t start = tail_start + at;
+    const std::string text = comment(unwritten + file_size_ - start);
+    if (start + text.size() > file_size_) continue;
+    if (start < header_size_) return;  // the header stays whole
+    if (::pwrite(file_.get(), text.data(), text.size(), static_cast<off_t>(start)) ==
+            static_cast<ssize_t>(text.size()) &&
+        ::ftruncate(file_.get(), static_cast<off_t>(start + text.size())) == 0) {
+      report_.bytes_given_up += file_size_ - start;
+      report_.bytes = start + text.size();
+      file_size_ = whole_lines_end_ = start + text.size();
+    }
+    return;
+  }
 }
 
 void RecordWriter::sync() {
@@ -97,6 +168,17 @@ void RecordWriter::sync() {
 
 void RecordWriter::run() {
   pthread_setname_np(pthread_self(), "sb-record");
+  try {
+    record();
+    close_file();
+  } catch (const std::bad_alloc&) {
+    // The recording stops here; the host's watch of the flag tells the operator, and the end
+    // tries the rest once more.
+    *out_of_memory_ = true;
+  }
+}
+
+void RecordWriter::record() {
   auto next_write = std::chrono::steady_clock::now();
   auto next_sync = next_write + sync_period;
   bool failing = false;
@@ -121,29 +203,58 @@ void RecordWriter::run() {
   }
 }
 
-RecordReport RecordWriter::finish() {
-  {
-    const std::lock_guard<std::mutex> guard(mutex_);
-    if (stopping_ && !thread_.joinable()) return report_;
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+void RecordWriter::close_file() {
   drain();
   script_.finish();
   waiting_ += text_sink_.text();
   text_sink_ = StringSink();
-  write_waiting();
+  if (!write_waiting()) end_on_a_whole_line();
   sync();
-  report_.bytes_given_up += waiting_.size();
   if (!file_.close_now()) {
     report_.last_error = std::string("cannot close ") + path_ + ": " + std::strerror(errno);
   }
   report_.ticks = script_.ticks();
   report_.keys = script_.keys();
   report_.inputs_lost = ring_.dropped();
-  report_.exact = report_.exact && script_.exact() && waiting_.empty();
+  report_.exact = report_.exact && script_.exact();
+}
+
+RecordReport RecordWriter::finish() {
+  {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (finished_) return report_;
+    finished_ = true;
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  const auto give_up = std::chrono::steady_clock::now() + feature_end_patience;
+  bool ended = thread_.join_until(give_up);
+  if (ended && *out_of_memory_) {
+    // The thread stopped without the memory to close the file: tried once more here, on a
+    // thread of its own, as the disk may not answer either.
+    BoundedThread closing([this](const std::stop_token&) {
+      try {
+        close_file();
+      } catch (const std::bad_alloc&) {
+        report_.exact = false;
+        report_.last_error = "out of memory";
+      }
+    });
+    ended = closing.join_until(give_up);
+    if (!ended) return left_running();
+  }
+  if (!ended) return left_running();
   return report_;
+}
+
+RecordReport RecordWriter::left_running() {
+  abandoned_ = true;
+  RecordReport report;
+  report.exact = false;
+  report.abandoned = true;
+  report.last_error =
+      "the disk did not answer within " + std::to_string(feature_end_patience.count()) + " ms";
+  return report;
 }
 
 }  // namespace sb

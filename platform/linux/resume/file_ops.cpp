@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "support/file_descriptor.h"
+#include "support/option_file.h"
 #include "support/utc_stamp.h"
 
 namespace sb {
@@ -37,19 +38,6 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
   return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-const char* kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
-std::string not_regular(const std::filesystem::path& file, mode_t mode) {
-  return file.string() + " is " + kind_of(mode) + ", not a regular file";
-}
-
 std::string too_large(const std::filesystem::path& file, std::size_t limit) {
   return file.string() + " is larger than any match record (" + std::to_string(limit) +
          " bytes at most)";
@@ -68,54 +56,30 @@ std::string fill_temporary(int fd, const std::filesystem::path& temp, const std:
 
 ReadResult read_text_file(const std::filesystem::path& file, std::size_t limit) {
   ReadResult result;
-  // Looked at before it is opened: opening a FIFO waits for a writer, and a device may act on
-  // being opened.
-  struct stat seen {};
-  if (::stat(file.c_str(), &seen) != 0) {
-    if (errno == ENOENT) {
-      result.missing = true;
-    } else {
-      result.error = failure("cannot look at", file, errno);
-    }
+  // Looked at before it is opened, and opened without blocking or following a link: opening a
+  // FIFO waits for a writer, and a device may act on being opened.
+  OpenedOptionFile opened = open_option_file(file.string(), {O_RDONLY, IfMissing::report});
+  if (!opened.ok()) {
+    result.error = opened.error;
     return result;
   }
-  if (!S_ISREG(seen.st_mode)) {
-    result.error = not_regular(file, seen.st_mode);
+  if (opened.file.missing()) {
+    result.missing = true;
     return result;
   }
-  if (static_cast<uintmax_t>(seen.st_size) > limit) {
+  if (static_cast<uintmax_t>(opened.file.facts().st_size) > limit) {
     result.error = too_large(file, limit);
     return result;
   }
-  // Non-blocking and checked again once open, in case something else took the name meanwhile.
-  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    result.error = failure("cannot read", file, errno);
+  WholeText whole = read_whole(opened.file, file.string(), limit);
+  if (!whole.error.empty()) {
+    // It grew after it was looked at, or the read failed.
+    result.error = whole.error.find("is larger than") != std::string::npos ? too_large(file, limit)
+                                                                           : whole.error;
     return result;
   }
-  struct stat opened {};
-  if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
-    result.error = not_regular(file, opened.st_mode);
-    return result;
-  }
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      result.error = failure("cannot read", file, errno);
-      return result;
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > limit) {  // it grew after it was looked at
-      result.error = too_large(file, limit);
-      return result;
-    }
-  }
-  result.text = std::move(text);
-  result.modified = opened.st_mtim.tv_sec;
+  result.text = std::move(whole.text);
+  result.modified = opened.file.facts().st_mtim.tv_sec;
   return result;
 }
 
@@ -152,14 +116,9 @@ std::string check_writable_folder(const std::filesystem::path& file) {
 
 SetAsideResult set_aside(const std::filesystem::path& file, std::string_view tag,
                          std::time_t when) {
-  const std::string base = file.string() + '.' + std::string(tag) + '-' + utc_stamp(when);
-  for (int attempt = 1;; ++attempt) {
-    std::filesystem::path target = attempt == 1 ? base : base + '-' + std::to_string(attempt);
-    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-      return {std::move(target), {}};
-    }
-    if (errno != EEXIST) return {{}, failure("cannot rename", file, errno)};
-  }
+  const SetAside moved =
+      set_aside_as(file.string(), file.string() + '.' + std::string(tag) + '-' + utc_stamp(when));
+  return {moved.moved_to, moved.error};
 }
 
 FileLock::~FileLock() {
@@ -177,20 +136,23 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 
 LockResult lock_beside(const std::filesystem::path& file) {
   const std::filesystem::path lock_path(file.string() + ".lock");
-  FileDescriptor fd(::open(
-      lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
-  if (fd.get() < 0) {
-    if (errno == ENOENT || errno == EACCES || errno == EROFS) return {};
+  OpenedOptionFile opened = open_option_file(lock_path.string(), {O_RDWR, IfMissing::create});
+  if (!opened.ok()) {
+    // Where no lock file can be made at all (the folder missing or read-only), nothing can be
+    // saved either, which the operator is told before the start: no other program can write
+    // over this one's match there. Any other lock file that cannot be used refuses the start.
+    struct stat seen {};
+    if (::lstat(lock_path.c_str(), &seen) != 0 && errno == ENOENT &&
+        !check_writable_folder(file).empty()) {
+      return {};
+    }
     return {{},
-            "cannot use the lock file " + lock_path.string() + ": " + std::strerror(errno) +
-                (errno == ELOOP ? " (it is a symbolic link); remove it, then start again" : "")};
+            "cannot use the lock file: " + opened.error +
+                ". Without it a second program on this match file would write over this one's "
+                "match; remove it (one left by a run as another user, with sudo, needs sudo rm " +
+                lock_path.string() + "), then start again"};
   }
-  struct stat seen {};
-  if (::fstat(fd.get(), &seen) != 0 || !S_ISREG(seen.st_mode)) {
-    return {
-        {},
-        "the lock file " + not_regular(lock_path, seen.st_mode) + "; remove it, then start again"};
-  }
+  FileDescriptor fd(opened.file.release());
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;

@@ -20,8 +20,8 @@ struct ReadResult {
 };
 
 // Reads a regular file of at most limit bytes. Anything else at the name (a directory, a FIFO, a
-// device, a socket) is refused before it is opened, so that it can neither hold the start up nor
-// be read without end; a larger file is refused without being read whole.
+// device, a socket, a symbolic link) is refused before it is opened, so that it can neither hold
+// the start up nor be read without end; a larger file is refused without being read whole.
 ReadResult read_text_file(const std::filesystem::path& file, std::size_t limit);
 
 // Writes the text to temp, syncs it, renames it over file and syncs the directory, so that file
@@ -42,7 +42,8 @@ struct SetAsideResult {
 };
 
 // Renames file to "<file>.<tag>-<UTC time of when>" (with "-2", "-3", ... added when that name is
-// taken); an earlier file set aside is never overwritten.
+// taken); an earlier file set aside is never overwritten, on a file system without
+// RENAME_NOREPLACE too.
 SetAsideResult set_aside(const std::filesystem::path& file, std::string_view tag, std::time_t when);
 
 // A lock on "<file>.lock", so that two programs never keep one match file: a POSIX record lock,
@@ -65,10 +66,10 @@ class FileLock {
 
 struct LockResult {
   FileLock lock;
-  // Why the program must not go on with this file: another program holds it, or the lock's
-  // name is taken by something that is not a plain file. Empty otherwise; where no lock file can
-  // be made at all (a folder missing or read-only), nothing can be saved either, and the lock is
-  // simply not held.
+  // Why the program must not go on with this file: another program holds it, or the lock file
+  // cannot be used (not a regular file, or one this user may not open: left by a run as root),
+  // with how to mend it. Empty otherwise; where no lock file can be made at all (a folder missing
+  // or read-only), nothing can be saved either, and the lock is simply not held.
   std::string refusal;
 };
 

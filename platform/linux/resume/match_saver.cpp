@@ -44,6 +44,11 @@ MatchSaver::MatchSaver(SnapshotChannel& channel, std::string program,
       write_(std::move(write)),
       thread_([this](const std::stop_token& stop) { run(stop); }) {}
 
+MatchSaver::~MatchSaver() {
+  thread_.request_stop();
+  thread_.join_until(std::chrono::steady_clock::time_point::max());
+}
+
 void MatchSaver::run(const std::stop_token& stop) {
   pthread_setname_np(pthread_self(), "sb-saver");
   try {
@@ -75,14 +80,26 @@ void MatchSaver::note_out_of_memory() noexcept {
 }
 
 void MatchSaver::finish(bool match_ended) {
+  const auto give_up = std::chrono::steady_clock::now() + feature_end_patience;
   thread_.request_stop();
-  if (thread_.joinable()) thread_.join();
-  try {
-    const TickSnapshot latest = channel_.latest();
-    const std::vector<int32_t> values = latest.version > 0 ? values_of(latest) : start_values_;
-    if (match_ended || differs_from_saved(values)) save(values, match_ended);
-  } catch (const std::bad_alloc&) {
-    note_out_of_memory();
+  bool ended = thread_.join_until(give_up);
+  if (ended) {
+    // The last save on a thread of its own, so that a disk that does not answer holds the end
+    // no longer than the patience.
+    BoundedThread last([this, match_ended](const std::stop_token&) {
+      try {
+        const TickSnapshot latest = channel_.latest();
+        const std::vector<int32_t> values = latest.version > 0 ? values_of(latest) : start_values_;
+        if (match_ended || differs_from_saved(values)) save(values, match_ended);
+      } catch (const std::bad_alloc&) {
+        note_out_of_memory();
+      }
+    });
+    ended = last.join_until(give_up);
+  }
+  if (!ended) {
+    const std::lock_guard<std::mutex> guard(report_mutex_);
+    report_.abandoned = true;
   }
 }
 

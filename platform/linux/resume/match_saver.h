@@ -16,10 +16,10 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "runtime/record_fields.h"
+#include "support/bounded_thread.h"
 #include "support/tick_snapshot.h"
 
 namespace sb {
@@ -44,6 +44,7 @@ struct SaverReport {
   bool failing = false;        // the latest save failed
   std::time_t last_saved = 0;  // when the file was last written whole; 0 before that
   bool out_of_memory = false;  // a save found no memory: the thread stopped there
+  bool abandoned = false;      // a save was still in a call at the end: it is left running
 };
 
 class MatchSaver {
@@ -54,13 +55,15 @@ class MatchSaver {
              std::vector<int32_t> start_values, SaverTarget target,
              SaveWrite write = write_to_target);
   // Stops the thread; without finish nothing more is written.
-  ~MatchSaver() = default;
+  ~MatchSaver();
   MatchSaver(const MatchSaver&) = delete;
   MatchSaver& operator=(const MatchSaver&) = delete;
 
   // Stops the thread and saves the newest record once more, marked ended when the match was
   // ended with "x"; a file that is not marked stays resumable. Tried even after the thread ran
-  // out of memory.
+  // out of memory. Waits at most feature_end_patience: a save still held in a call then (a disk
+  // that does not answer) is left running (report().abandoned), and the saver must not be
+  // destroyed.
   void finish(bool match_ended);
 
   SaverReport report() const;
@@ -84,7 +87,7 @@ class MatchSaver {
   std::optional<std::vector<int32_t>> saved_values_;  // the saver thread's, then finish's
   mutable std::mutex report_mutex_;
   SaverReport report_;
-  std::jthread thread_;  // last: starts after every member above is ready
+  BoundedThread thread_;  // last: starts after every member above is ready
 };
 
 }  // namespace sb

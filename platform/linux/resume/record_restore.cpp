@@ -5,7 +5,7 @@
 namespace sb {
 namespace {
 
-// The flags that keep a clock running, in every edition that has them.
+// The flags that keep a clock running, in every edition that has them; the match clock's first.
 constexpr std::string_view clock_run_fields[] = {field_name::running, field_name::attack_running};
 
 // Fields that follow the wall clock: the record's copy of it, read by every tick, the hundredths
@@ -54,6 +54,22 @@ std::vector<int32_t> read_record(const RecordView& record) {
   std::vector<int32_t> values;
   for (const RecordField& field : record.fields) values.push_back(read_field(record.record, field));
   return values;
+}
+
+bool clock_runs(const RecordView& record) {
+  for (const RecordField& field : record.fields) {
+    if (field.name == clock_run_fields[0]) return read_field(record.record, field) != 0;
+  }
+  return false;
+}
+
+void erase_resumed_notice(Platform& platform) {
+  platform.move_cursor(notice_column, notice_row);
+  platform.set_background_colour(console_background);
+  platform.set_text_colour(console_text_colour);
+  for (std::size_t column = 1; column < sizeof notice_text; ++column) {
+    platform.write_character(' ');
+  }
 }
 
 void show_resumed_notice(Platform& platform) {

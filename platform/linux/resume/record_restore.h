@@ -31,5 +31,11 @@ std::vector<int32_t> read_record(const RecordView& record);
 // One line inside the console frame, below the panel, that no tick writes over. Leaves the
 // white-on-black attribute in force, which the tick's first writes rely on.
 void show_resumed_notice(Platform& platform);
+// Takes the line off again once it is no longer true (the clock runs): the row as the console's
+// mask has it, white blanks on black; the attribute left as show_resumed_notice leaves it.
+void erase_resumed_notice(Platform& platform);
+
+// Whether the record's match clock runs.
+bool clock_runs(const RecordView& record);
 
 }  // namespace sb

@@ -11,7 +11,7 @@ namespace {
 
 class ResumeFeature final : public HostFeature {
  public:
-  explicit ResumeFeature(std::string file) : file_(std::move(file)) {}
+  ResumeFeature(std::string file, bool reopen) : file_(std::move(file)), reopen_(reopen) {}
 
   void start(HostContext& context) override {
     const std::string name = context.program.name;
@@ -21,15 +21,19 @@ class ResumeFeature final : public HostFeature {
       return;
     }
     auto session = std::make_unique<ResumeSession>(file_, name, record, context.platform,
-                                                   context.snapshots, std::time(nullptr));
+                                                   context.snapshots, std::time(nullptr), reopen_);
     if (!session->refusal().empty()) {
       context.refusal = session->refusal();
       return;
     }
     for (const std::string& note : session->notes()) context.notices.note(name + ": " + note);
     context.start_hooks.push_back(session.get());
+    context.tick_steps.push_back(session.get());
     ResumeSession* watched = session.get();
     context.notices.watch("resume", [watched] { return watched->save_problem(); });
+    // The offer of the match ended with "x", while it holds: set at once, then watched.
+    context.notices.set("reopen", session->reopen_advice());
+    context.notices.watch("reopen", [watched] { return watched->reopen_advice(); });
     session_ = std::move(session);
   }
 
@@ -45,15 +49,16 @@ class ResumeFeature final : public HostFeature {
 
  private:
   const std::string file_;
+  const bool reopen_;
   std::unique_ptr<ResumeSession> session_;
 };
 
 }  // namespace
 
 std::unique_ptr<HostFeature> make_resume_feature(const HostOptions& options) {
-  const std::optional<std::string>& file = options.of<ResumeOptions>().file;
-  if (!file) return nullptr;
-  return std::make_unique<ResumeFeature>(*file);
+  const ResumeOptions& mine = options.of<ResumeOptions>();
+  if (!mine.file) return nullptr;
+  return std::make_unique<ResumeFeature>(*mine.file, mine.reopen);
 }
 
 }  // namespace sb

@@ -1,5 +1,5 @@
 #pragma once
-// The match file's options (--resume FILE) and its row of the host's feature table.
+// The match file's options (--resume FILE, --reopen) and its row of the host's feature table.
 
 #include <optional>
 #include <string>
@@ -10,8 +10,10 @@ namespace sb {
 
 struct ResumeOptions final : FeatureOptionRecord {
   std::optional<std::string> file;  // --resume FILE: keep the match in FILE
+  bool reopen = false;              // --reopen: go on with the match ended with "x" in FILE
 
-  Outcome<> take(const GivenOption& option) override { return take_file_name(option, file); }
+  Outcome<> take(const GivenOption& option) override;
+  Outcome<> judge() const override;
 };
 
 extern const HostFeatureRow resume_row;

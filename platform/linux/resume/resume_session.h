@@ -4,6 +4,7 @@
 // refuses to start with refusal()), runs it as the program's start hook, and calls finish when
 // the program has ended.
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -19,14 +20,16 @@
 #include "runtime/program_frame.h"
 #include "runtime/record_fields.h"
 #include "support/tick_snapshot.h"
+#include "support/tick_step.h"
 
 namespace sb {
 
-class ResumeSession final : public StartHook {
+class ResumeSession final : public StartHook, public TickStep {
  public:
-  // Locks FILE for this program, then reads and checks it; a refused file is set aside at once.
+  // Locks FILE for this program, then reads and checks it; a refused file is set aside at once,
+  // and so is a match ended with "x", unless reopen asks to go on with it (--reopen).
   ResumeSession(std::filesystem::path file, std::string program, RecordView record,
-                Platform& platform, SnapshotChannel& channel, std::time_t now);
+                Platform& platform, SnapshotChannel& channel, std::time_t now, bool reopen = false);
 
   // Why the program must not start with FILE (another program keeps it, or it exists and cannot
   // be read); FILE is then left untouched and nothing else here may be used. Empty otherwise.
@@ -39,11 +42,21 @@ class ResumeSession final : public StartHook {
   // console) and the saver starts, before the tick is installed.
   void after_start_values() override;
 
+  // Inside every tick: the resumed match's notice taken off the console once the clock runs, and
+  // never written again; and whether anything has happened in the match since it started.
+  void after_tick() noexcept override;
+
+  // While this start has kept a match ended with "x" aside and nothing has happened in the new
+  // match yet: how to go on with the ended one. Empty otherwise. From any thread but the tick.
+  std::string reopen_advice() const;
+
   // While the program runs, from any thread but the tick: why the match is not being saved and
   // since when, for the notice line; empty while saves work.
   std::string save_problem() const;
 
   // After the program has ended: the last save, marked ended when the match was ended with "x".
+  // A new match ended with "x" before anything happened in it, begun where a match ended with
+  // "x" was kept aside, is not saved: the kept match goes back into FILE instead, for --reopen.
   // Returns the saver's report, empty when the saver never started. A signal may end the
   // program from another thread while it is still starting: after finish the hook does nothing.
   std::optional<SaverReport> finish(bool match_ended);
@@ -60,6 +73,16 @@ class ResumeSession final : public StartHook {
   StartDecision decision_;
   mutable std::mutex mutex_;  // between the hook on the main thread and the other threads
   bool finished_ = false;
+  // The tick's own once the hook has run (the hook runs before the tick is installed).
+  bool notice_on_screen_ = false;
+  // The record as the match started: as the hook leaves it (for the saver), and as the first
+  // tick leaves it, the tick's own; and whether the tick has seen the match differ from that.
+  std::vector<int32_t> start_values_;
+  std::vector<int32_t> as_started_;
+  bool first_tick_seen_ = false;
+  std::atomic<bool> changed_since_start_{false};
+  std::string put_back_result_;  // after finish: the kept match put back (empty) or why not
+  bool put_back_tried_ = false;
   std::unique_ptr<MatchSaver> saver_;
 };
 

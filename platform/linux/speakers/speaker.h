@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "support/outcome.h"
@@ -15,6 +16,8 @@ class Speaker {
   virtual ~Speaker() = default;
   virtual void tone_on(uint16_t hz) = 0;
   virtual void tone_off() = 0;
+  // What the operator hears the beeps on, for the note at the start: "the PC speaker (pcspkr)".
+  virtual std::string description() const = 0;
 };
 
 using OpenedSpeaker = Outcome<std::unique_ptr<Speaker>>;

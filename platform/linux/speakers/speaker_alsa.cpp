@@ -97,6 +97,8 @@ class AlsaSpeaker final : public Speaker {
     wake_.notify_all();
   }
 
+  std::string description() const override { return "the sound card (alsa)"; }
+
  private:
   void end_tone(Clock::time_point now) {
     if (!on_) return;

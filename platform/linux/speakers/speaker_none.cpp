@@ -7,6 +7,7 @@ class SilentSpeaker final : public Speaker {
  public:
   void tone_on(uint16_t) override {}
   void tone_off() override {}
+  std::string description() const override { return "none (--speaker none): no beep is heard"; }
 };
 
 }  // namespace

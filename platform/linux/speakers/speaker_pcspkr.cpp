@@ -28,6 +28,7 @@ class PcspkrSpeaker final : public Speaker {
     send_tone(0);
     sounding_ = false;
   }
+  std::string description() const override { return "the PC speaker (pcspkr)"; }
 
  private:
   // The kernel takes a whole event or nothing; a write the device refuses leaves the speaker as

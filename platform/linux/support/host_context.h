@@ -16,6 +16,7 @@
 #include "support/feature_shelf.h"
 #include "support/host_notices.h"
 #include "support/tick_snapshot.h"
+#include "support/tick_step.h"
 
 namespace sb {
 
@@ -38,6 +39,9 @@ struct HostContext {
   // tick is installed): a feature that needs one adds its own while it starts. They run in the
   // order of the features.
   std::vector<StartHook*> start_hooks = {};
+  // The host's steps inside every tick, after the program's (the resumed match's notice taken
+  // off the console once the clock runs): a feature that needs one adds its own while it starts.
+  std::vector<TickStep*> tick_steps = {};
   // Events that the match record does not show, from the feature that makes them (the undo) to
   // the one that tells them (the match's events).
   EventRoute posted_events = {};

@@ -6,16 +6,25 @@
 #include <cstdio>
 #include <new>
 
+#include "support/wrapped_text.h"
+
 namespace sb {
 
 void HostNotices::note(std::string_view line) {
-  std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+  write_wrapped(stdout, std::string(line));
   std::fflush(stdout);
   {
     const std::lock_guard<std::mutex> guard(mutex_);
     notes_.emplace_back(line);
   }
   changed();
+}
+
+void HostNotices::failed(std::string_view source, std::string_view line) {
+  write_wrapped(stdout, std::string(line));
+  std::fflush(stdout);
+  report_at_exit(line);
+  set(source, line);
 }
 
 void HostNotices::set(std::string_view source, std::string_view text) {
@@ -44,6 +53,10 @@ std::string HostNotices::live(std::string_view source) const {
   return {};
 }
 
+void HostNotices::watch_mode(std::function<std::string()> current) {
+  watch({}, std::move(current));
+}
+
 void HostNotices::watch(std::string_view source, std::function<std::string()> current) {
   const std::lock_guard<std::mutex> guard(watch_mutex_);
   if (watch_stopping_) return;
@@ -66,7 +79,11 @@ void HostNotices::run_watch() {
   while (!watch_stop_.wait_for(guard, watch_period, [this] { return watch_stopping_; })) {
     for (const Watched& watched : watched_) {
       try {
-        set(watched.source, watched.current());
+        if (watched.source.empty()) {
+          set_mode(watched.current());
+        } else {
+          set(watched.source, watched.current());
+        }
       } catch (const std::bad_alloc&) {
         // Asked again at the next pass.
       }
@@ -83,9 +100,18 @@ void HostNotices::set_dialog(std::string_view line) {
   changed();
 }
 
+void HostNotices::set_mode(std::string_view line) {
+  {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (mode_ == line) return;
+    mode_ = line;
+  }
+  changed();
+}
+
 NoticeLines HostNotices::shown() const {
   const std::lock_guard<std::mutex> guard(mutex_);
-  NoticeLines shown{dialog_, notes_, {}};
+  NoticeLines shown{dialog_, notes_, {}, mode_};
   for (const Live& live : live_) shown.live.push_back(live.text);
   return shown;
 }

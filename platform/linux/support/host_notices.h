@@ -1,8 +1,9 @@
 #pragma once
 // What the host tells the operator outside the 80 x 25 console: notes written while the program
 // starts (they stay on view below the console), live notices that a host feature raises while a
-// condition lasts (saves failing, a feed down, a port failing) and clears when it is over, the
-// line of an entry dialog while it waits for digits, and lines that must still be read after the
+// condition lasts (saves failing, a feed down, a port failing, a feature that failed to start)
+// and clears when it is over, the line of an entry dialog while it waits for digits, the line of
+// the board's mode while it shows the time of day, and lines that must still be read after the
 // program has ended and the screen is gone.
 //
 // Every call is safe from any thread except the tick, which must never wait for this lock.
@@ -25,6 +26,7 @@ struct NoticeLines {
   std::string dialog;              // the line of the entry dialog that waits; empty: none
   std::vector<std::string> notes;  // in the order they were written
   std::vector<std::string> live;   // in the order they were first raised
+  std::string mode;                // the board's mode while it shows the time of day; empty: none
   friend bool operator==(const NoticeLines&, const NoticeLines&) = default;
 };
 
@@ -37,6 +39,11 @@ class HostNotices {
 
   // Writes the line on the terminal at once (before the console is drawn) and keeps it on view.
   void note(std::string_view line);
+  // A failure at the start that lasts the run (the web view without its port, a match log that
+  // did not open): written on the terminal at once as a note is, raised as the live notice of the
+  // source for the whole run, so that it reaches the operator wherever the notes find no row (the
+  // terminal's title and bell at 80 x 25), and kept for the report after the end.
+  void failed(std::string_view source, std::string_view line);
 
   // Raises or replaces the live notice of a source ("resume", "web", "port", ...). An empty text
   // clears it.
@@ -57,6 +64,10 @@ class HostNotices {
 
   // The line of the entry dialog while it waits; empty once it has closed.
   void set_dialog(std::string_view line);
+  // The line of the board's mode while the board shows something else than the match; empty
+  // while it shows the match. Watched as a live notice is, every watch_period.
+  void set_mode(std::string_view line);
+  void watch_mode(std::function<std::string()> current);
 
   NoticeLines shown() const;
   // One more on every change, so that a reader redraws only when something changed.
@@ -76,7 +87,7 @@ class HostNotices {
     std::string text;
   };
   struct Watched {
-    std::string source;
+    std::string source;  // empty: the board's mode
     std::function<std::string()> current;
   };
   void changed();
@@ -86,6 +97,7 @@ class HostNotices {
   std::vector<std::string> notes_;
   std::vector<Live> live_;
   std::string dialog_;
+  std::string mode_;
   std::vector<std::string> exit_report_;
   std::function<void()> listener_;
   std::atomic<uint64_t> version_{0};

@@ -38,6 +38,11 @@ bool is_last_cell(int row, int column, TerminalSize terminal) {
 
 char ascii_fallback(char32_t code_point) {
   if (code_point < 0x80) return static_cast<char>(code_point);
+  // The Latin-1 letters, U+00C0 to U+00FF, as their letters without the accent; "?" for the few
+  // that have none in ASCII.
+  static constexpr char latin_letters[] =
+      "AAAAAAACEEEEIIII?NOOOOO?OUUUUY??aaaaaaaceeeeiiii?nooooo?ouuuuy?y";
+  if (code_point >= 0xC0 && code_point <= 0xFF) return latin_letters[code_point - 0xC0];
   if (code_point == 0x2550 || code_point == 0x2500) return '-';
   if (code_point == 0x2551 || code_point == 0x2502) return '|';
   if (code_point >= 0x2500 && code_point <= 0x257F) return '+';

@@ -76,17 +76,36 @@ void on_resize(int signal, siginfo_t* info, void* context) {
   errno = saved_errno;
 }
 
-void hook_resize(int wake_fd) {
+// A program stopped from outside (SIGTSTP, SIGSTOP) and continued: the shell had the terminal
+// meanwhile, set its own modes and wrote on it. The handler wakes the terminal thread, which
+// puts the program's modes back and draws the whole screen anew.
+struct sigaction continue_action_before {};
+std::atomic<bool> continue_pending{false};
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  continue_pending = true;
+  if (const int fd = resize_wake_fd.load(); fd >= 0) add_one(fd);
+  errno = saved_errno;
+}
+
+void hook_signals(int wake_fd) {
   resize_wake_fd = wake_fd;
   struct sigaction ours {};
   ours.sa_sigaction = on_resize;
   ours.sa_flags = SA_SIGINFO | SA_RESTART;
   sigemptyset(&ours.sa_mask);
   sigaction(SIGWINCH, &ours, &curses_resize_action);
+  struct sigaction continued {};
+  continued.sa_handler = on_continue;
+  continued.sa_flags = SA_RESTART;
+  sigemptyset(&continued.sa_mask);
+  sigaction(SIGCONT, &continued, &continue_action_before);
 }
 
-void unhook_resize() {
+void unhook_signals() {
   sigaction(SIGWINCH, &curses_resize_action, nullptr);
+  sigaction(SIGCONT, &continue_action_before, nullptr);
   resize_wake_fd = -1;
 }
 
@@ -133,6 +152,7 @@ BelowConsoleRows rows_below(const CursesLayout& layout, const NoticeLines& notic
   if (size.columns >= layout.board_columns) items.board_rows = layout.board_rows;
   items.board_required = layout.force_board || !layout.console;
   items.board_hint = board_hint(layout, size);
+  items.mode = notices.mode;
   items.live = notices.live;
   items.notes = notices.notes;
   items.legend_entries = layout.legend;
@@ -176,7 +196,7 @@ CursesTerminal::~CursesTerminal() {
 void CursesTerminal::wake() { add_one(wake_fd_); }
 
 void CursesTerminal::ring_bell() {
-  bell_ = true;
+  bells_rung_.fetch_add(1, std::memory_order_relaxed);
   wake();
 }
 
@@ -230,10 +250,13 @@ void CursesTerminal::run() {
     }
     state_changed_.notify_all();
     if (!opened) return;
+    // The title names the program from the start, not the program that ran before.
+    write_title(hidden_title(layout_.title, {}));
     draw(false);
     epoll_event ready[2];
+    int wait_ms = sound_bells();
     while (!stopping_) {
-      const int count = epoll_wait(watch_fd_, ready, 2, -1);
+      const int count = epoll_wait(watch_fd_, ready, 2, wait_ms);
       if (count < 0) {
         if (errno == EINTR) continue;
         lost = true;
@@ -252,13 +275,22 @@ void CursesTerminal::run() {
       }
       try {
         bool resized = false;
+        if (continue_pending.exchange(false)) {
+          // The program's raw modes and keypad mode back, and every cell drawn on a terminal
+          // cleared first; the console's cells then once more by the writer, exactly (curses
+          // clears a run of blanks to the end of a line in the background colour alone).
+          reset_prog_mode();
+          clearok(curscr, TRUE);
+          drawn_once_ = false;
+          repaint_console_ = true;
+        }
         if (keys || resize_pending.exchange(false)) resized = read_keys();
         draw(resized);
       } catch (const std::bad_alloc&) {
         // A pass without memory is left out and the match goes on; the next one draws anew.
         drawn_once_ = false;
       }
-      if (bell_.exchange(false)) beep();
+      wait_ms = sound_bells();
       follow_the_tick();
     }
   } catch (...) {
@@ -313,7 +345,7 @@ bool CursesTerminal::open_screen(std::string& error) {
   leaveok(stdscr, TRUE);  // the cursor is hidden: no move back to it after each update
   typeahead(-1);          // keys are read as they come, not looked for in every update
   timeout(0);             // the thread waits in epoll; a read takes only what is there
-  hook_resize(wake_fd_);
+  hook_signals(wake_fd_);
   ColourDepth depth = ColourDepth::monochrome;
   if (has_colors()) {
     start_color();
@@ -331,7 +363,7 @@ void CursesTerminal::close_screen() {
   watch_fd_ = -1;
   if (screen_ == nullptr) return;
   crash_restore::forget_terminal();
-  unhook_resize();
+  unhook_signals();
   // The title says nothing of a program that has ended: the name alone, or the title from before.
   if (title_written_) write_title(hidden_title(layout_.title, {}));
   if (title_stacked_) write_to_terminal(STDOUT_FILENO, title_pop);
@@ -389,7 +421,7 @@ void CursesTerminal::draw(bool resized) {
     }
     rows_changed = rows != drawn_rows_;
     if (rows_changed) drawn_rows_ = std::move(rows);
-    if (drawn_rows_.hidden != told_hidden_) tell_hidden(drawn_rows_.hidden, notices.dialog);
+    if (drawn_rows_.hidden != told_hidden_) tell_hidden(drawn_rows_.hidden, notices);
   }
   const std::vector<std::string>& board = drawn_rows_.board ? board_ : no_lines;
   const int board_top =
@@ -424,10 +456,34 @@ void CursesTerminal::draw(bool resized) {
     }
     refresh();
   }
+  if (console && repaint_console_ && writer_ready_) {
+    ScreenCells unknown;
+    for (auto& row : unknown) row.fill(ScreenCell{0, 0xFF});  // no cell of the program's
+    changes_.clear();
+    if (writer_.console_changes(unknown, cells_, actual, changes_)) {
+      write_to_terminal(STDOUT_FILENO, changes_);
+      curses_behind_ = true;
+    }
+  }
+  repaint_console_ = false;
   if (console) drawn_cells_ = cells_;
   if (board_changed) drawn_board_ = board;
   drawn_too_small_ = too_small;
   drawn_once_ = true;
+}
+
+int CursesTerminal::sound_bells() {
+  bells_due_ += bells_rung_.exchange(0, std::memory_order_relaxed);
+  if (bells_due_ == 0) return -1;
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= next_bell_) {
+    beep();
+    --bells_due_;
+    next_bell_ = now + bell_gap;
+    if (bells_due_ == 0) return -1;
+  }
+  const auto until = std::chrono::ceil<std::chrono::milliseconds>(next_bell_ - now);
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(until.count(), 0));
 }
 
 void CursesTerminal::follow_the_tick() {
@@ -454,15 +510,17 @@ bool CursesTerminal::write_changes(bool console, const std::vector<std::string>&
 }
 
 void CursesTerminal::tell_hidden(const std::vector<std::string>& hidden,
-                                 const std::string& dialog) {
-  const auto live_count = [&dialog](const std::vector<std::string>& lines) {
-    return std::count_if(lines.begin(), lines.end(),
-                         [&dialog](const std::string& line) { return line != dialog; });
+                                 const NoticeLines& notices) {
+  // The dialog and the board's mode come with the speaker's own beeps: only live notices ring.
+  const auto live_count = [&notices](const std::vector<std::string>& lines) {
+    return std::count_if(lines.begin(), lines.end(), [&notices](const std::string& line) {
+      return line != notices.dialog && line != notices.mode;
+    });
   };
   // The bell once for each more live notice without a row, not on every change of its text.
   const bool more_hidden = live_count(hidden) > live_count(told_hidden_);
   if (!hidden.empty() || title_written_) write_title(hidden_title(layout_.title, hidden));
-  if (more_hidden) beep();
+  if (more_hidden) ++bells_due_;
   told_hidden_ = hidden;
 }
 

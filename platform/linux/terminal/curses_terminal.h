@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -81,8 +82,10 @@ class CursesTerminal final : public Terminal {
   // Wakes the terminal thread to look for changes; from any thread, the tick included: it is
   // one write to an event counter and never waits.
   void wake();
-  // Sounds the terminal bell at once; callable from any thread.
+  // Sounds the terminal bell once more; callable from any thread. Bells rung close together are
+  // sounded one after the other, bell_gap apart, so that each is heard.
   void ring_bell();
+  static constexpr std::chrono::milliseconds bell_gap{150};
 
  private:
   void run();
@@ -97,10 +100,12 @@ class CursesTerminal final : public Terminal {
   // curses must draw it.
   bool write_changes(bool console, const std::vector<std::string>& board, int board_top,
                      TerminalSize size);
-  // Tells the operator of the dialog and the live notices that found no row: in the terminal's
-  // title where it has one, and with the bell for a live notice newly hidden.
-  void tell_hidden(const std::vector<std::string>& hidden, const std::string& dialog);
+  // Tells the operator of the dialog, the board's mode and the live notices that found no row: in
+  // the terminal's title where it has one, and with the bell for a live notice newly hidden.
+  void tell_hidden(const std::vector<std::string>& hidden, const NoticeLines& notices);
   void write_title(const std::string& text);
+  // Sounds the next bell due when its time has come; the time until the one after, -1: none.
+  int sound_bells();
   void follow_the_tick();
 
   CursesLayout layout_;
@@ -111,7 +116,7 @@ class CursesTerminal final : public Terminal {
   int wake_fd_ = -1;   // an eventfd
   int watch_fd_ = -1;  // the terminal thread's epoll of the keys and wake_fd_
   std::atomic<bool> stopping_{false};
-  std::atomic<bool> bell_{false};
+  std::atomic<int> bells_rung_{0};  // by ring_bell, not yet taken by the terminal thread
 
   // Start and stop hand-over with the terminal thread.
   std::mutex state_mutex_;
@@ -130,10 +135,13 @@ class CursesTerminal final : public Terminal {
   uint64_t drawn_notices_version_ = 0;
   BelowConsoleRows drawn_rows_;           // what the rows below the console hold
   std::vector<std::string> told_hidden_;  // what the title and the bell have told
+  int bells_due_ = 0;                     // bells to sound, bell_gap apart
+  std::chrono::steady_clock::time_point next_bell_{};
   bool title_written_ = false;
   bool title_stacked_ = false;  // the title before was saved on the terminal's title stack
   bool drawn_too_small_ = false;
   bool drawn_once_ = false;
+  bool repaint_console_ = false;  // after SIGCONT: every console cell by the writer too
   CellWriter writer_;
   bool writer_ready_ = false;   // the terminal can take the writer's changes
   bool curses_behind_ = false;  // the writer has written since curses last drew

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
+
+#include "web/connection_budget.h"
 
 namespace sb::web {
 namespace {
@@ -73,6 +76,18 @@ Viewer::Queued Viewer::push(const std::shared_ptr<const std::string>& event) {
   return Queued::kept_and_woken;
 }
 
+bool Viewer::give_way() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  for (auto& held : ring_) held.reset();
+  count_ = 0;
+  offset_ = 0;
+  closed_ = true;
+  dropped_ = true;
+  const bool was_asleep = asleep_;
+  asleep_ = false;
+  return was_asleep;
+}
+
 bool Viewer::close() {
   std::lock_guard<std::mutex> guard(mutex_);
   closed_ = true;
@@ -139,26 +154,44 @@ void FrameFeed::stop() {
   wake_collected();
 }
 
-std::shared_ptr<Viewer> FrameFeed::subscribe() {
+std::shared_ptr<Viewer> FrameFeed::subscribe(uint64_t group) {
   auto viewer = std::make_shared<Viewer>(limits_.queue_capacity);
+  viewer->group_ = group;
   const uint64_t current = channel_.latest().version;
   {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (stopping_ || viewers_.size() >= limits_.max_viewers) {
-      ++viewers_refused_;
-      return nullptr;
+    std::lock_guard<std::mutex> waking(waking_);
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (stopping_) {
+        ++viewers_refused_;
+        return nullptr;
+      }
+      if (viewers_.size() >= limits_.max_viewers) make_room_for(group);
+      // The latest event goes first when it is the latest snapshot's; otherwise the feed thread,
+      // woken below, hands on the newer snapshot at once.
+      if (latest_event_ && latest_version_ == current) viewer->push(latest_event_);
+      if (ended_) {
+        viewer->close();
+        return viewer;
+      }
+      viewers_.push_back(viewer);
     }
-    // The latest event goes first when it is the latest snapshot's; otherwise the feed thread,
-    // woken below, hands on the newer snapshot at once.
-    if (latest_event_ && latest_version_ == current) viewer->push(latest_event_);
-    if (ended_) {
-      viewer->close();
-      return viewer;
-    }
-    viewers_.push_back(viewer);
+    wake_collected();
   }
   watched_.notify_all();
   return viewer;
+}
+
+void FrameFeed::make_room_for(uint64_t group) {
+  std::vector<uint64_t> groups;
+  groups.reserve(viewers_.size());
+  for (const auto& held : viewers_) groups.push_back(held->group_);
+  const std::optional<std::size_t> leaving = place_to_give_way(groups, group);
+  if (!leaving) return;
+  const auto at = viewers_.begin() + static_cast<long>(*leaving);
+  if ((*at)->give_way()) to_wake_.push_back(*at);
+  viewers_.erase(at);
+  ++viewers_given_way_;
 }
 
 void FrameFeed::unsubscribe(const std::shared_ptr<Viewer>& viewer) {
@@ -178,8 +211,8 @@ std::size_t FrameFeed::viewer_count() const {
 }
 
 FeedFigures FrameFeed::figures() const {
-  return {viewer_count(), frames_.load(), frames_skipped_.load(), viewers_dropped_.load(),
-          viewers_refused_.load()};
+  return {viewer_count(),          frames_.load(),          frames_skipped_.load(),
+          viewers_dropped_.load(), viewers_refused_.load(), viewers_given_way_.load()};
 }
 
 void FrameFeed::run() {

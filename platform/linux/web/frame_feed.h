@@ -71,6 +71,8 @@ class Viewer {
   // own locks.
   Queued push(const std::shared_ptr<const std::string>& event);
   bool close();  // true: the viewer was asleep and must be woken
+  // Its place goes to a new viewer: it is let go as one that fell behind is. True as close.
+  bool give_way();
   void wake();
 
   mutable std::mutex mutex_;
@@ -82,14 +84,16 @@ class Viewer {
   bool asleep_ = false;
   bool closed_ = false;
   bool dropped_ = false;
+  uint64_t group_ = 0;  // its address group (connection_budget.h); the feed's, under its lock
 };
 
 struct FeedFigures {
-  uint64_t viewers = 0;          // viewers connected now
-  uint64_t frames = 0;           // frames turned into events
-  uint64_t frames_skipped = 0;   // snapshots a watched feed never saw (its thread woke too late)
-  uint64_t viewers_dropped = 0;  // viewers dropped for falling behind
-  uint64_t viewers_refused = 0;  // viewers refused because the feed was full
+  uint64_t viewers = 0;            // viewers connected now
+  uint64_t frames = 0;             // frames turned into events
+  uint64_t frames_skipped = 0;     // snapshots a watched feed never saw (its thread woke too late)
+  uint64_t viewers_dropped = 0;    // viewers dropped for falling behind
+  uint64_t viewers_refused = 0;    // viewers refused because the feed had stopped
+  uint64_t viewers_given_way = 0;  // viewers whose place went to a new one
 };
 
 class FrameFeed {
@@ -104,10 +108,11 @@ class FrameFeed {
   // viewer; each still takes the events already queued for it. Never waits for a viewer.
   void stop();
 
-  // A new viewer whose queue starts with the latest frame, or with the next one when the latest
-  // has not been formatted yet; nullptr when max_viewers are already connected or the feed has
-  // stopped.
-  std::shared_ptr<Viewer> subscribe();
+  // A new viewer from the address group `group` (connection_budget.h) whose queue starts with
+  // the latest frame, or with the next one when the latest has not been formatted yet; where
+  // max_viewers are connected already, the one place_to_give_way names is let go for it.
+  // nullptr once the feed has stopped.
+  std::shared_ptr<Viewer> subscribe(uint64_t group = 0);
   // The viewer has gone; its place is free again.
   void unsubscribe(const std::shared_ptr<Viewer>& viewer);
 
@@ -120,6 +125,8 @@ class FrameFeed {
   // is the program's last; the viewers that were asleep go to to_wake_.
   void hand_on(const TickSnapshot& snapshot, const std::shared_ptr<const std::string>& event);
   void queue_for_all(const std::shared_ptr<const std::string>& event);
+  // Under waking_ and mutex_: the place named by place_to_give_way is let go.
+  void make_room_for(uint64_t group);
   void close_all();
   // Under waking_, without mutex_: wakes the viewers collected in to_wake_.
   void wake_collected();
@@ -150,6 +157,7 @@ class FrameFeed {
   std::atomic<uint64_t> frames_skipped_{0};
   std::atomic<uint64_t> viewers_dropped_{0};
   std::atomic<uint64_t> viewers_refused_{0};
+  std::atomic<uint64_t> viewers_given_way_{0};
 };
 
 }  // namespace sb::web

@@ -46,6 +46,18 @@ class RequestDeadlines {
     }
   }
 
+  // Cuts the connection that has waited longest for its request, other than `keep` (one just
+  // opened): cut(fd) once. False when there is none.
+  template <typename Cut>
+  bool cut_oldest(const Slot* keep, Cut&& cut) {
+    Slot* slot = first_;
+    if (slot == nullptr || slot == keep) return false;
+    unlink(slot);
+    ++cut_;
+    cut(slot->fd);
+    return true;
+  }
+
   // How long until the next deadline, if a request is pending.
   std::optional<Clock::duration> until_next(Clock::time_point now) const;
 

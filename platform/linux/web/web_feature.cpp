@@ -28,7 +28,7 @@ class WebFeature final : public HostFeature {
     auto view = std::make_unique<web::WebView>(context.snapshots, std::move(facts), config);
     std::string error;
     if (!view->start(error)) {
-      context.notices.note(error);
+      context.notices.failed("web", error);
       return;
     }
     context.notices.note("web view: http://" + web::address_text(config.host, view->port()) +

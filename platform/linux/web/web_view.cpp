@@ -305,7 +305,10 @@ MHD_Result WebView::Server::route(MHD_Connection* connection, std::string_view u
   }
   if (url != "/events") return queue(connection, 404, nullptr);
   if (head) return queue(connection, 200, responses->events_head());
-  std::shared_ptr<Viewer> viewer = feed.subscribe();
+  const MHD_ConnectionInfo* client =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  std::shared_ptr<Viewer> viewer =
+      feed.subscribe(address_group(client != nullptr ? client->client_addr : nullptr));
   if (!viewer) return queue(connection, 503, nullptr);
   MHD_Response* stream = nullptr;
   try {
@@ -360,6 +363,15 @@ void WebView::Server::notify_connection(void* cls, MHD_Connection* connection,
   // No slot: no deadline could be kept for it, so it is not served.
   if (slot == nullptr) shutdown(info->connect_fd, SHUT_RDWR);
   *socket_context = slot;
+  // At the limit the library would take no more connections until one goes: the oldest that has
+  // not sent a whole request (an idle or a slow one) gives way, so that a new request is
+  // answered at once however many such connections are held.
+  if (server.open_connections >= server.connection_limit) {
+    server.deadlines->cut_oldest(slot, [&server](int fd) {
+      shutdown(fd, SHUT_RDWR);
+      ++server.requests_cut;
+    });
+  }
 }
 
 WebView::WebView(SnapshotChannel& channel, ProgramFacts facts, WebConfig config)

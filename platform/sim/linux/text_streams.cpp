@@ -1,5 +1,7 @@
 #include "text_streams.h"
 
+#include "script.h"
+
 namespace sb {
 
 bool MemoryLines::next_line(Text& line) {
@@ -30,6 +32,22 @@ SimulationResult simulate(std::string_view program, std::string script, Simulato
   result.trace = trace.text();
   result.errors = errors.text();
   return result;
+}
+
+uint32_t line_past_max_ticks(const std::string& script, uint32_t max_ticks) {
+  MemoryLines lines(script);
+  ScriptEvent event;
+  ScriptError error;
+  uint64_t ticks = 0;
+  uint32_t number = 0;
+  for (Text line; lines.next_line(line);) {
+    ++number;
+    if (parse_script_line(line, event, error) != LineKind::event) continue;
+    if (event.kind == EventKind::tick) ticks += 1;
+    if (event.kind == EventKind::ticks) ticks += event.count;
+    if (ticks > max_ticks) return number;
+  }
+  return 0;
 }
 
 std::string program_names() {

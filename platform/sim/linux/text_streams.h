@@ -55,6 +55,12 @@ struct SimulationResult {
 SimulationResult simulate(std::string_view program, std::string script,
                           SimulatorOptions options = {});
 
+// The first line at which the script's ticks ("tick" and "ticks N STEP" lines) pass max_ticks,
+// by the script's own line numbers; 0 when they never do. Malformed lines are the simulator's
+// to refuse. One short line can ask for years of ticks and terabytes of trace: the tool
+// refuses such a script before it runs.
+uint32_t line_past_max_ticks(const std::string& script, uint32_t max_ticks);
+
 // "name1, name2, ...": the programs the simulator can run.
 std::string program_names();
 
