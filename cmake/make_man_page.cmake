@@ -1,7 +1,8 @@
 # One manual page from its source in docs/man: every line ".so FILE" replaced by FILE (a path
-# from that folder, a part that may hold such lines too), and the line "@OTHER_PROGRAMS@" by the
-# references to every program of PROGRAMS but the page's own, for its SEE ALSO. The page
-# installed is whole: man, lintian and mandb read no part.
+# from that folder, a part that may hold such lines too), and "@OTHER_PROGRAMS@" at the start of a
+# line by the references to every program of PROGRAMS but the page's own, one a line and
+# separated by commas, for its SEE ALSO (what follows it on its line follows the last one). The
+# page installed is whole: man, lintian and mandb read no part.
 #   cmake -DSOURCE=docs/man/NAME.1.in -DOUTPUT=NAME.1 -DPAGE=NAME "-DPROGRAMS=a;b" -P this file
 cmake_minimum_required(VERSION 3.22)
 get_filename_component(folder ${SOURCE} DIRECTORY)
@@ -35,8 +36,8 @@ foreach(program IN LISTS PROGRAMS)
   endif()
 endforeach()
 list(JOIN references ",\n" references)
-string(REPLACE "\n@OTHER_PROGRAMS@\n" "\n${references}\n" page "${page}")
-if(page MATCHES "\n@[A-Z_]+@\n")
-  message(FATAL_ERROR "${SOURCE}: a placeholder other than @OTHER_PROGRAMS@")
+string(REPLACE "\n@OTHER_PROGRAMS@" "\n${references}" page "${page}")
+if(page MATCHES "(^|\n)@[A-Z_]+@")
+  message(FATAL_ERROR "${SOURCE}: a placeholder other than @OTHER_PROGRAMS@ at a line's start")
 endif()
 file(WRITE ${OUTPUT} "${page}")

@@ -11,36 +11,28 @@ function(sb_compressed source compressed)
     COMMENT "Compressing ${source}")
 endfunction()
 
-# A manual page for every command installed, and for the unit that runs a program at boot.
-sb_compressed(${PROJECT_SOURCE_DIR}/docs/man/scoreboard@.service.8
-              ${PROJECT_BINARY_DIR}/man/scoreboard@.service.8.gz)
-install(FILES ${PROJECT_BINARY_DIR}/man/scoreboard@.service.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
-set(sb_commands ${SB_PROGRAMS} scoreboard-sim)
-if(TARGET scoreboard-report)
-  list(APPEND sb_commands scoreboard-report)
-endif()
-# Each page is built from its source and the parts it includes (docs/man/parts/), so that what
-# several pages say alike is written once.
+# The manual pages (cmake/man_pages.cmake), each built from its source (docs/man/NAME.SECTION.in)
+# and the parts it includes (docs/man/parts/), so that what several pages say alike is written
+# once.
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man ${PROJECT_BINARY_DIR}/package)
 file(GLOB sb_man_parts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/parts/*.man)
-foreach(page IN LISTS sb_commands)
-  set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.1.in)
-  set(built ${PROJECT_BINARY_DIR}/man/${page}.1)
+include(${PROJECT_SOURCE_DIR}/cmake/man_pages.cmake)
+sb_man_pages(sb_man_pages)
+foreach(page IN LISTS sb_man_pages)
+  string(REGEX REPLACE "\\.[0-9]$" "" name ${page})
+  string(REGEX MATCH "[0-9]$" section ${page})
+  set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.in)
+  set(built ${PROJECT_BINARY_DIR}/man/${page})
   add_custom_command(OUTPUT ${built}
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${built} -DPAGE=${page}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${built} -DPAGE=${name}
             "-DPROGRAMS=${SB_PROGRAMS}" -P ${PROJECT_SOURCE_DIR}/cmake/make_man_page.cmake
     DEPENDS ${source} ${sb_man_parts} ${PROJECT_SOURCE_DIR}/cmake/make_man_page.cmake
-    COMMENT "Building the manual page ${page}(1)"
+    COMMENT "Building the manual page ${name}(${section})"
     VERBATIM)
-  sb_compressed(${built} ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
-  list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+  sb_compressed(${built} ${built}.gz)
+  list(APPEND sb_compressed_files ${built}.gz)
+  install(FILES ${built}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
-install(FILES ${sb_compressed_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-
-# The audience page's paths and parameters, a page of its own in section 7.
-sb_compressed(${PROJECT_SOURCE_DIR}/docs/man/scoreboard-web.7 ${PROJECT_BINARY_DIR}/man/scoreboard-web.7.gz)
-list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/man/scoreboard-web.7.gz)
-install(FILES ${PROJECT_BINARY_DIR}/man/scoreboard-web.7.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
 
 # The example configuration of a league's brokers (docs/league.md is among the pages below),
 # and the screenshots the pages show.
@@ -58,7 +50,6 @@ if(NOT sb_changelog_head MATCHES "^scoreboard \\(${PROJECT_VERSION}\\) ")
 endif()
 sb_compressed(${sb_changelog} ${PROJECT_BINARY_DIR}/package/changelog.gz)
 list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/package/changelog.gz)
-list(APPEND sb_compressed_files ${PROJECT_BINARY_DIR}/man/scoreboard@.service.8.gz)
 add_custom_target(sb_installed_documents ALL DEPENDS ${sb_compressed_files})
 install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -92,7 +92,8 @@ foreach(page IN LISTS pages)
   endforeach()
 endforeach()
 # Every path under /usr/share that a manual page names is in the package.
-file(GLOB manual_pages ${root}/usr/share/man/man1/*.1.gz ${root}/usr/share/man/man7/*.7.gz)
+file(GLOB manual_pages ${root}/usr/share/man/man1/*.1.gz ${root}/usr/share/man/man7/*.7.gz
+     ${root}/usr/share/man/man8/*.8.gz)
 foreach(manual_page IN LISTS manual_pages)
   execute_process(COMMAND gzip -dc ${manual_page} OUTPUT_VARIABLE text)
   string(REPLACE "\\-" "-" text "${text}")

@@ -42,7 +42,9 @@ class FileSink final : public TextSink {
 
  private:
   uint16_t handle_ = 0;
-  char buffer_[4096] = {};
+  // 2 KiB: SBSIM.COM holds two of these, the script's buffers, the simulator and the program in
+  // one 64 KB segment, so every KiB here is room the core may grow into.
+  char buffer_[2048] = {};
   size_t used_ = 0;
   bool failed_ = false;
 };
