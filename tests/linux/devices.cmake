@@ -10,7 +10,7 @@ foreach(test IN ITEMS test_ports_ppdev test_ports_io test_port_choice test_ports
 endforeach()
 
 # The FTDI back end against a stand-in chip at the library boundary.
-sb_add_test(test_ports_ftdi
+sb_add_test(test_ports_ftdi THREADS
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_ports_ftdi.cpp ${CMAKE_CURRENT_LIST_DIR}/fake_ftdi_chip.cpp
   LIBS sb_linux_ports sb_boardlink sb_board sb_platform_common)
 target_include_directories(test_ports_ftdi PRIVATE ${CMAKE_CURRENT_LIST_DIR})
