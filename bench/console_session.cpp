@@ -11,8 +11,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+
+#include "process_probe.h"
 
 namespace sb::bench {
 namespace {
@@ -112,21 +112,7 @@ void ConsoleSession::resize(int rows, int columns) {
   ioctl(master_, TIOCSWINSZ, &size);
 }
 
-double ConsoleSession::cpu_seconds() const {
-  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  // The command name in parentheses may hold blanks; the fields after it are plain.
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string field;
-  unsigned long long user = 0;
-  unsigned long long system = 0;
-  for (int number = 3; number <= 15 && fields >> field; ++number) {
-    if (number == 14) user = std::stoull(field);
-    if (number == 15) system = std::stoull(field);
-  }
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+double ConsoleSession::cpu_seconds() const { return sb::bench::cpu_seconds(pid_); }
 
 SessionEnd ConsoleSession::end_by(std::string_view key, int signal, double patience_seconds) {
   SessionEnd end;

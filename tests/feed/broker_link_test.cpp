@@ -3,7 +3,6 @@
 // late), the refusals each with its message, and the broker killed for 10 s in the middle of a
 // match: the state right after the reconnection, every event delivered or counted as dropped.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,10 +12,8 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "broker_fixture.h"
@@ -26,6 +23,7 @@
 #include "hostile_broker.h"
 #include "log/match_watcher.h"
 #include "loopback_port.h"
+#include "process_probe.h"
 #include "snapshot_builder.h"
 
 namespace sb::feed {
@@ -345,40 +343,6 @@ TEST(BrokerLink, APublishTheBrokerRefusesIsToldWhileTheMatchRuns) {
   EXPECT_EQ(court.link.finish(2s).refused, 1u);
 }
 
-// The thread of the link in this process, by its name, and its processor time so far.
-double link_thread_seconds() {
-  DIR* tasks = opendir("/proc/self/task");
-  double seconds = 0;
-  for (dirent* entry; tasks != nullptr && (entry = readdir(tasks)) != nullptr;) {
-    const std::string folder = std::string("/proc/self/task/") + entry->d_name;
-    std::ifstream comm(folder + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name != "sb-link") continue;
-    std::ifstream stat_file(folder + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(stat_file)), {});
-    std::istringstream fields_after(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    for (int index = 3; index <= 15 && fields_after >> field; ++index) {
-      if (index == 14) user = std::stoull(field);
-      if (index == 15) system = std::stoull(field);
-    }
-    seconds += static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
-  if (tasks != nullptr) closedir(tasks);
-  return seconds;
-}
-
-long peak_resident_kib() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
-}
-
 struct HostileCase {
   test::HostileKind kind;
   const char* says;  // on the notice line, within the time
@@ -400,8 +364,9 @@ TEST_P(AgainstAHostileBroker, IsToldInWordsAndCostsBoundedMemoryAndTime) {
   settings.ack_timeout = 1s;
   settings.keepalive_seconds = 5;
   Problems problems;
-  const long resident_before = peak_resident_kib();
-  const double cpu_before = link_thread_seconds();
+  const pid_t self = getpid();
+  const auto resident_before = static_cast<long>(bench::peak_resident_kib(self));
+  const std::vector<bench::ThreadUse> threads_before = bench::thread_uses(self);
   const auto started = std::chrono::steady_clock::now();
   Court court(std::move(settings), problems);
   court.watcher.observe(court.snapshots.next({{"period", 1}, {"home_score", 1}}));
@@ -409,8 +374,9 @@ TEST_P(AgainstAHostileBroker, IsToldInWordsAndCostsBoundedMemoryAndTime) {
   std::this_thread::sleep_for(c.watched);
   const double took =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const double cpu = link_thread_seconds() - cpu_before;
-  const long grown_kib = peak_resident_kib() - resident_before;
+  const double cpu =
+      bench::cpu_seconds_between(threads_before, bench::thread_uses(self), "sb-link");
+  const long grown_kib = static_cast<long>(bench::peak_resident_kib(self)) - resident_before;
   std::cout << test::hostile_kind_name(c.kind) << ": " << took << " s, link thread " << cpu
             << " s of processor, peak resident memory +" << grown_kib / 1024 << " MiB\n";
   EXPECT_EQ(problems.all().find("Unknown error"), std::string::npos) << problems.all();
