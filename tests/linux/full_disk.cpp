@@ -12,9 +12,9 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "descriptor_folder.h"
 
 namespace {
 
@@ -29,14 +29,7 @@ bool full_now() {
 
 bool under_full_folder(int fd) {
   const char* folder = std::getenv("SB_FULL_DISK_DIR");
-  if (folder == nullptr || !full_now()) return false;
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char path[4096];
-  const ssize_t length = readlink(link, path, sizeof path - 1);
-  if (length <= 0) return false;
-  path[length] = '\0';
-  return std::strncmp(path, folder, std::strlen(folder)) == 0;
+  return folder != nullptr && full_now() && sb::test::descriptor_under(fd, folder);
 }
 
 long long room() {

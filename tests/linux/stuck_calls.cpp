@@ -7,9 +7,10 @@
 #include <netdb.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "descriptor_folder.h"
 
 namespace {
 
@@ -20,14 +21,7 @@ bool stuck_now() {
 
 bool under_stuck_folder(int fd) {
   const char* folder = std::getenv("SB_STUCK_DIR");
-  if (folder == nullptr || !stuck_now()) return false;
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char path[4096];
-  const ssize_t length = readlink(link, path, sizeof path - 1);
-  if (length <= 0) return false;
-  path[length] = '\0';
-  return std::strncmp(path, folder, std::strlen(folder)) == 0;
+  return folder != nullptr && stuck_now() && sb::test::descriptor_under(fd, folder);
 }
 
 void wait_while_stuck() {
