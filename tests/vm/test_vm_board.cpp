@@ -15,6 +15,7 @@
 #include <map>
 
 #include "board/virtual_board.h"
+#include "board_frames.h"
 #include "guest_jobs.h"
 #include "port_trace.h"
 #include "tool_runner.h"
@@ -98,21 +99,6 @@ class BoardOnRealKernel : public ::testing::TestWithParam<BoardCase> {
   }
 };
 
-// The board's frames, decoded from the data writes as the board's latch takes them.
-std::vector<std::vector<uint8_t>> frames_of(const std::vector<PortAccess>& accesses,
-                                            const BoardCase& c) {
-  VirtualBoard board(VirtualBoardConfig{c.positions, c.keypad});
-  std::vector<std::vector<uint8_t>> frames;
-  for (const PortAccess& access : only(accesses, 'D')) {
-    const uint64_t before = board.latched_frames();
-    board.write_data_port(access.value);
-    if (board.latched_frames() != before) {
-      frames.emplace_back(board.displayed_bytes().begin(), board.displayed_bytes().end());
-    }
-  }
-  return frames;
-}
-
 // Through ppdev the control register is written as the driver keeps it: the program's low four
 // bits (the port's output lines) with the driver's own bits above them, and 255 in two writes,
 // the data lines turned round first (0x20) and then the lines (0x2F). The lines' states in turn
@@ -144,7 +130,7 @@ TEST_P(BoardOnRealKernel, PortWritesAndFramesEqualTheReplayOfTheRecording) {
          traced_data[first_difference] == replayed_data[first_difference]) {
     ++first_difference;
   }
-  const auto frames = frames_of(result.traced, c);
+  const auto frames = latched_frames(result.traced, {c.positions, c.keypad});
   std::cout << "vm board: " << c.program << " on " << c.port << ": " << traced_data.size()
             << " data writes traced, " << replayed_data.size() << " replayed, "
             << (traced_data == replayed_data ? "equal" : "DIFFERENT") << "; "
@@ -161,7 +147,7 @@ TEST_P(BoardOnRealKernel, PortWritesAndFramesEqualTheReplayOfTheRecording) {
   EXPECT_EQ(control_lines(only(result.traced, 'C'), ppdev),
             control_lines(only(replayed, 'C'), ppdev));
   EXPECT_EQ(only(result.traced, 'S'), only(replayed, 'S'));
-  EXPECT_EQ(frames, frames_of(replayed, c));
+  EXPECT_EQ(frames, latched_frames(replayed, {c.positions, c.keypad}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BoardOnRealKernel, ::testing::ValuesIn(cases),

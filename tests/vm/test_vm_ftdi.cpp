@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "board/virtual_board.h"
+#include "board_frames.h"
 #include "guest_jobs.h"
 #include "port_trace.h"
 #include "tool_runner.h"
@@ -164,19 +165,6 @@ std::vector<uint8_t> data_writes(const std::vector<PortAccess>& accesses) {
   return values;
 }
 
-std::vector<std::vector<uint8_t>> frames_of(const std::vector<uint8_t>& writes, const FtdiCase& c) {
-  VirtualBoard board(VirtualBoardConfig{c.positions, c.keypad});
-  std::vector<std::vector<uint8_t>> frames;
-  for (const uint8_t value : writes) {
-    const uint64_t before = board.latched_frames();
-    board.write_data_port(value);
-    if (board.latched_frames() != before) {
-      frames.emplace_back(board.displayed_bytes().begin(), board.displayed_bytes().end());
-    }
-  }
-  return frames;
-}
-
 std::size_t first_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
                              std::size_t offset = 0) {
   std::size_t at = 0;
@@ -211,12 +199,13 @@ TEST_P(FtdiOnRealKernel, TheChipsStatesEqualTheReplayOfTheRecording) {
     const std::size_t same = first_difference(first, replayed);
     std::cout << "vm ftdi: " << c.program << ": " << first.size() << " states received, "
               << replayed.size() << " writes replayed, "
-              << (first == replayed ? "equal" : "DIFFERENT") << "; " << frames_of(first, c).size()
-              << " frames\n";
+              << (first == replayed ? "equal" : "DIFFERENT") << "; "
+              << latched_frames(first, {c.positions, c.keypad}).size() << " frames\n";
     EXPECT_GT(first.size(), 1000u) << "the program drove the board for some ticks";
     EXPECT_EQ(first.size(), replayed.size());
     EXPECT_EQ(same, std::min(first.size(), replayed.size())) << "first difference at " << same;
-    EXPECT_EQ(frames_of(first, c), frames_of(replayed, c));
+    EXPECT_EQ(latched_frames(first, {c.positions, c.keypad}),
+              latched_frames(replayed, {c.positions, c.keypad}));
   } else {
     ASSERT_EQ(result.sessions.size(), 2u) << "plugged in twice";
     const std::vector<uint8_t>& second = result.sessions[1];
@@ -236,7 +225,8 @@ TEST_P(FtdiOnRealKernel, TheChipsStatesEqualTheReplayOfTheRecording) {
               << " frames lost; the program says: " << result.errors;
     EXPECT_THAT(result.errors, ::testing::HasSubstr(std::to_string(lost) +
                                                     " frames dropped while the adapter was away"));
-    EXPECT_GT(frames_of(second, c).size(), 10u) << "the board showed frames again";
+    EXPECT_GT(latched_frames(second, {c.positions, c.keypad}).size(), 10u)
+        << "the board showed frames again";
   }
   // The board's inputs came through the chip's input pins.
   if (c.keypad && !c.pulled_out) {

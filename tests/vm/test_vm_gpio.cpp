@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "board/virtual_board.h"
+#include "board_frames.h"
 #include "guest_jobs.h"
 #include "port_trace.h"
 #include "tool_runner.h"
@@ -192,20 +193,6 @@ class GpioOnRealKernel : public ::testing::TestWithParam<GpioCase> {
   }
 };
 
-std::vector<std::vector<uint8_t>> frames_of(const std::vector<PortAccess>& accesses,
-                                            const GpioCase& c) {
-  VirtualBoard board(VirtualBoardConfig{c.positions, c.keypad});
-  std::vector<std::vector<uint8_t>> frames;
-  for (const PortAccess& access : only(accesses, 'D')) {
-    const uint64_t before = board.latched_frames();
-    board.write_data_port(access.value);
-    if (board.latched_frames() != before) {
-      frames.emplace_back(board.displayed_bytes().begin(), board.displayed_bytes().end());
-    }
-  }
-  return frames;
-}
-
 TEST_P(GpioOnRealKernel, TheLinesTakeTheReplayedWritesAndReads) {
   const GpioCase& c = GetParam();
   const RunResult& result = results()[c.name];
@@ -220,12 +207,13 @@ TEST_P(GpioOnRealKernel, TheLinesTakeTheReplayedWritesAndReads) {
             << replayed_data.size() << " replayed, "
             << (traced_data == replayed_data ? "equal" : "DIFFERENT") << "; "
             << only(result.accesses, 'S').size() << " status reads; "
-            << frames_of(result.accesses, c).size() << " frames\n";
+            << latched_frames(result.accesses, {c.positions, c.keypad}).size() << " frames\n";
   EXPECT_TRUE(result.request_seen) << "the request set every output low first";
   EXPECT_GT(traced_data.size(), 1000u) << "the program drove the lines for some ticks";
   EXPECT_TRUE(traced_data == replayed_data);
   EXPECT_EQ(only(result.accesses, 'S'), only(replayed, 'S'));
-  EXPECT_EQ(frames_of(result.accesses, c), frames_of(replayed, c));
+  EXPECT_EQ(latched_frames(result.accesses, {c.positions, c.keypad}),
+            latched_frames(replayed, {c.positions, c.keypad}));
   if (std::string(c.program) == "countdown-console") {
     EXPECT_NE(result.recording.find("\nstatus 0x3F"), std::string::npos)
         << "button 4, its line pulled low\n"
