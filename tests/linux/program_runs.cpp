@@ -93,4 +93,13 @@ std::vector<PortWrite> ProgramRun::port_log() const {
   return writes;
 }
 
+std::string text_below_console(const Screen& screen) {
+  std::string text;
+  for (std::size_t row = 25; row < screen.size(); ++row) {
+    const std::size_t first = screen[row].find_first_not_of(' ');
+    if (first != std::string::npos) text.append(" ").append(screen[row], first);
+  }
+  return text;
+}
+
 }  // namespace sb::tmux

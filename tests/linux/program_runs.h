@@ -42,4 +42,8 @@ class ProgramRun {
 // Where the built programs are.
 std::string program_path(const std::string& program);
 
+// The rows below the 80 x 25 console as one text, each row's leading blanks left out: what a
+// wrapped text says, whatever the rows it was broken into.
+std::string text_below_console(const Screen& screen);
+
 }  // namespace sb::tmux

@@ -32,16 +32,6 @@ bool console_drawn(const Screen& screen) {
   return columns(screen, 25, 1, static_cast<int>(countdown_banner.size())) == countdown_banner;
 }
 
-// The rows below the console as one text, each row's leading blanks left out.
-std::string text_below(const Screen& screen) {
-  std::string text;
-  for (std::size_t row = 25; row < screen.size(); ++row) {
-    const std::size_t first = screen[row].find_first_not_of(' ');
-    if (first != std::string::npos) text.append(" ").append(screen[row], first);
-  }
-  return text;
-}
-
 // Where an aid is told: the rows below the console, or the title at 80 x 25.
 class Told {
  public:
@@ -64,7 +54,7 @@ class Told {
  private:
   bool holds(const std::string& text) const {
     if (in_title_) return session_.pane_title().find(text) != std::string::npos;
-    return text_below(session_.capture()).find(text) != std::string::npos;
+    return text_below_console(session_.capture()).find(text) != std::string::npos;
   }
   const Session& session_;
   bool in_title_;

@@ -38,17 +38,6 @@ std::vector<std::string> rows_below(const Screen& screen) {
                             : std::vector<std::string>{};
 }
 
-// The rows below the console as one text, each row's leading blanks left out: what a wrapped
-// text says, whatever the rows it was broken into.
-std::string text_below(const Screen& screen) {
-  std::string text;
-  for (const std::string& row : rows_below(screen)) {
-    const std::size_t first = row.find_first_not_of(' ');
-    if (first != std::string::npos) text.append(" ").append(row, first);
-  }
-  return text;
-}
-
 bool any_row_holds(const std::vector<std::string>& rows, const std::string& text) {
   for (const std::string& row : rows) {
     if (row.find(text) != std::string::npos) return true;
@@ -78,7 +67,7 @@ void expect_the_dialog_shown_below_the_console(Session& session) {
   ASSERT_TRUE(session.wait_for(
       [&](const Screen& s) {
         return columns(s, 26, 1, 40) == "Entering the attack clock's seconds (00 " &&
-               text_below(s).find("__ type the first digit, 0 to 3.") != std::string::npos;
+               text_below_console(s).find("__ type the first digit, 0 to 3.") != std::string::npos;
       },
       screen))
       << testing::PrintToString(screen);
@@ -86,7 +75,7 @@ void expect_the_dialog_shown_below_the_console(Session& session) {
   session.press({"7", "2"});  // 7 is above 3: dropped
   EXPECT_TRUE(session.wait_for(
       [](const Screen& s) {
-        return text_below(s).find("2_ type the second digit, 0 to 9.") != std::string::npos;
+        return text_below_console(s).find("2_ type the second digit, 0 to 9.") != std::string::npos;
       },
       screen))
       << testing::PrintToString(screen);

@@ -74,16 +74,6 @@ std::vector<RowsCase> every_case() {
   return cases;
 }
 
-// The rows below the console as one text, each row's leading blanks left out.
-std::string text_below(const Screen& screen) {
-  std::string text;
-  for (std::size_t row = 25; row < screen.size(); ++row) {
-    const std::size_t first = screen[row].find_first_not_of(' ');
-    if (first != std::string::npos) text.append(" ").append(screen[row], first);
-  }
-  return text;
-}
-
 class RowsBelow : public testing::TestWithParam<RowsCase> {
  protected:
 #if SB_HAS_FEED
@@ -134,7 +124,7 @@ TEST_P(RowsBelow, ShowWhatTheGuideSays) {
   // Everything the case expects, each whole, once the terminal has drawn it.
   const auto missing = [&](const Screen& s) {
     std::vector<std::string> lacking;
-    const std::string below = text_below(s);
+    const std::string below = text_below_console(s);
     std::vector<std::string> wanted = {"Virtual board:", "no key cancels.",
                                        "the board shows the time of day"};
     wanted.insert(wanted.end(), legend.begin(), legend.end());
