@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,6 +26,7 @@ namespace {
 struct ToolRun {
   int status = -1;  // the exit status; -1: killed after the timeout
   std::string errors;
+  long peak_kib = 0;  // the tool's largest resident memory
 };
 
 ToolRun run_report(const std::string& log, const std::filesystem::path& folder) {
@@ -40,8 +43,9 @@ ToolRun run_report(const std::string& log, const std::filesystem::path& folder) 
   posix_spawn_file_actions_destroy(&actions);
   ToolRun run;
   int status = 0;
+  rusage usage{};
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (waitpid(child, &status, WNOHANG) == 0) {
+  while (wait4(child, &status, WNOHANG, &usage) == 0) {
     if (std::chrono::steady_clock::now() > give_up) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
@@ -50,6 +54,7 @@ ToolRun run_report(const std::string& log, const std::filesystem::path& folder) 
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.peak_kib = usage.ru_maxrss;
   std::ostringstream text;
   text << std::ifstream(errors).rdbuf();
   run.errors = text.str();
@@ -97,6 +102,34 @@ TEST_F(ReportTool, JunkIsToldInABoundedNumberOfLines) {
   EXPECT_LE(lines, 22) << run.errors.substr(0, 2000);
   EXPECT_NE(run.errors.find("199980 more lines could not be read"), std::string::npos)
       << run.errors.substr(run.errors.size() > 500 ? run.errors.size() - 500 : 0);
+}
+
+// The log is read a line at a time: ten times the junk costs no more memory (a reader that held
+// the input took 593 MB for 10 MB). Under AddressSanitizer the freed memory it keeps back to catch
+// a use after free would grow with the lines read: the tool runs without that quarantine here.
+TEST_F(ReportTool, ItsMemoryDoesNotGrowWithTheInput) {
+  const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
+  const std::string options = sanitizer_options != nullptr ? sanitizer_options : "";
+  setenv("ASAN_OPTIONS", (options + (options.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(),
+         1);
+  const auto junk_of = [&](const std::string& name, int megabytes) {
+    const std::string log = (folder_ / name).string();
+    std::ofstream junk(log);
+    const std::string line = "junk " + std::string(59, 'x') + "\n";
+    for (int i = 0; i < megabytes * 1024 * 1024 / 64; ++i) junk << line;
+    return log;
+  };
+  const ToolRun small = run_report(junk_of("small", 2), folder_);
+  const ToolRun big = run_report(junk_of("big", 20), folder_);
+  if (sanitizer_options != nullptr) {
+    setenv("ASAN_OPTIONS", sanitizer_options, 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
+  ASSERT_EQ(small.status, 1) << small.errors.substr(0, 500);
+  ASSERT_EQ(big.status, 1) << big.errors.substr(0, 500);
+  EXPECT_LT(big.peak_kib - small.peak_kib, 8 * 1024)
+      << "2 MB of junk: " << small.peak_kib << " KiB, 20 MB: " << big.peak_kib << " KiB";
 }
 
 }  // namespace
