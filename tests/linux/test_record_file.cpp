@@ -81,11 +81,15 @@ TEST(RecordFile, ANodeAtTheNameIsRefusedAndLeftWhereItIs) {
        },
        std::filesystem::file_type::symlink, "is a symbolic link, not a regular file"},
   };
+  std::string not_made;  // the kinds this machine cannot make (mknod needs root): the others run
   for (const NodeCase& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch dir;
     const std::string path = dir / "rec";
-    if (!c.make(path)) GTEST_SKIP() << "cannot make " << c.what << " here (mknod needs root)";
+    if (!c.make(path)) {
+      not_made += std::string(not_made.empty() ? "" : ", ") + c.what;
+      continue;
+    }
     const std::vector<std::string> before = dir.names();
     const Outcome<OpenedRecordFile> opened = open_record_file(path);
     EXPECT_FALSE(opened.ok());
@@ -94,6 +98,7 @@ TEST(RecordFile, ANodeAtTheNameIsRefusedAndLeftWhereItIs) {
     EXPECT_EQ(dir.names(), before);
     if (opened.ok()) ::close(opened.value().fd);
   }
+  if (!not_made.empty()) GTEST_SKIP() << "cannot make " << not_made << " here";
 }
 
 // An earlier recording is kept beside the new one under the time of its last change, however
