@@ -181,6 +181,8 @@ struct FullDiskCase {
   bool clears;
 };
 
+void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.what; }
+
 class RecordOnAFullDisk : public testing::TestWithParam<FullDiskCase> {};
 
 TEST_P(RecordOnAFullDisk, EndsOnAWholeLineAndIsCalledExactOnlyWhenNothingWasLost) {
