@@ -11,6 +11,7 @@
 
 #include "programs/catalogue.h"
 #include "recording_platform.h"
+#include "test_names.h"
 #include "text_screen.h"
 
 namespace sb::testing {
@@ -76,11 +77,7 @@ TEST_P(GoldenMask, IsTheGoldenScreenCellForCell) {
 INSTANTIATE_TEST_SUITE_P(Editions, GoldenMask,
                          ::testing::Values("countdown-console", "countup-console",
                                            "countup-horn-console", "countup-11-console"),
-                         [](const ::testing::TestParamInfo<const char*>& param_info) {
-                           std::string name = param_info.param;
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+                         test::ByItsName());
 
 }  // namespace
 }  // namespace sb::testing

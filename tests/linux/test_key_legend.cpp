@@ -8,6 +8,7 @@
 
 #include "programs/catalogue.h"
 #include "terminal/key_legend.h"
+#include "test_names.h"
 
 namespace sb {
 namespace {
@@ -60,9 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                    joined(joined({"space", "p", "m", "f", "h", "k", "i"}, function_keys), {"x"})},
         LegendCase{"lamp-test", {"x"}}),
     [](const testing::TestParamInfo<LegendCase>& param) {
-      std::string name = param.param.program;
-      for (char& c : name) c = c == '-' ? '_' : c;
-      return name;
+      return test::test_name(param.param.program);
     });
 
 // With --undo the legend names its key, just before x; without it the key does nothing and is

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "program_runs.h"
+#include "test_names.h"
 
 namespace sb::tmux {
 namespace {
@@ -114,12 +115,7 @@ TEST_P(CommandLine, WithoutATerminalStopsBeforeThePortIsWritten) {
   shell_output("rm -rf " + quoted(f));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, testing::ValuesIn(programs),
-                         [](const testing::TestParamInfo<const char*>& param) {
-                           std::string name = param.param;
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, testing::ValuesIn(programs), test::ByItsName());
 
 }  // namespace
 }  // namespace sb::tmux

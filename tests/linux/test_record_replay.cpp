@@ -25,6 +25,7 @@
 #include "runtime/program_frame.h"
 #include "support/host_notices.h"
 #include "terminal/key_queue.h"
+#include "test_names.h"
 #include "text_streams.h"
 
 namespace sb {
@@ -166,11 +167,7 @@ TEST_P(RecordedRun, ReplaysToThePortWritesOfTheRun) {
 INSTANTIATE_TEST_SUITE_P(Programs, RecordedRun,
                          testing::Values("countdown-console", "countup-console",
                                          "countup-horn-console", "countup-11-console", "lamp-test"),
-                         [](const testing::TestParamInfo<const char*>& param_info) {
-                           std::string name = param_info.param;
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+                         test::ByItsName());
 
 }  // namespace
 }  // namespace sb

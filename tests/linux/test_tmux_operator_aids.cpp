@@ -15,6 +15,7 @@
 #include "program_runs.h"
 #include "programs/catalogue.h"
 #include "terminal/key_legend.h"
+#include "test_names.h"
 
 namespace sb::tmux {
 namespace {
@@ -199,12 +200,7 @@ TEST_P(FailureAtTheConsolesSize, ReachesTheTitleAndTheConsoleStaysAsItIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, FailureAtTheConsolesSize,
-                         testing::Values("tmux-256color", "xterm-256color"),
-                         [](const testing::TestParamInfo<const char*>& param) {
-                           std::string name = param.param;
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+                         testing::Values("tmux-256color", "xterm-256color"), test::ByItsName());
 
 }  // namespace
 }  // namespace sb::tmux

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "program_runs.h"
+#include "test_names.h"
 
 namespace sb::tmux {
 namespace {
@@ -127,9 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, ConsoleRun,
                                          TmuxConsole{"countup-horn-console", "2.2", " Hatar "},
                                          TmuxConsole{"countup-11-console", "2.2", " Hatar "}),
                          [](const testing::TestParamInfo<TmuxConsole>& param) {
-                           std::string name = param.param.name;
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
+                           return test::test_name(param.param.name);
                          });
 
 // lamp-test owns no screen: it says on the terminal that it runs and that "x" ends it, and draws
@@ -282,9 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColourTerminal{
             "screen-256color", {false, 15, 0}, {false, 0, 7}, {false, 4, 0}, {false, 1, 0}}),
     [](const testing::TestParamInfo<ColourTerminal>& param) {
-      std::string name = param.param.term;
-      for (char& c : name) c = c == '-' ? '_' : c;
-      return name;
+      return test::test_name(param.param.term);
     });
 
 }  // namespace

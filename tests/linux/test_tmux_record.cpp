@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "program_runs.h"
+#include "test_names.h"
 #include "text_streams.h"
 
 namespace sb::tmux {
@@ -167,9 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RecordedProgram{"countup-11-console", Inputs::none, "19"},
                     RecordedProgram{"lamp-test", Inputs::none, ""}),
     [](const testing::TestParamInfo<RecordedProgram>& param_info) {
-      std::string name = param_info.param.name;
-      for (char& c : name) c = c == '-' ? '_' : c;
-      return name;
+      return test::test_name(param_info.param.name);
     });
 
 // The recording on a disk that fills in the middle of a line (100 bytes of room left), with the

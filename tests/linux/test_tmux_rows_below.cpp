@@ -18,6 +18,7 @@
 #include "program_runs.h"
 #include "programs/catalogue.h"
 #include "terminal/key_legend.h"
+#include "test_names.h"
 
 namespace sb::tmux {
 namespace {
@@ -49,8 +50,7 @@ struct RowsCase {
 };
 
 std::string name_of(const RowsCase& c) {
-  std::string name = c.program;
-  for (char& ch : name) ch = ch == '-' ? '_' : ch;
+  std::string name = test::test_name(c.program);
   name += '_';
   name += std::to_string(c.rows);
   for (unsigned bit = 0; bit < option_count; ++bit) {

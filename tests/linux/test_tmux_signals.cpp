@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "program_runs.h"
+#include "test_names.h"
 
 namespace sb::tmux {
 namespace {
@@ -96,10 +97,8 @@ void enter_state(Session& session, const ProgramRun& run, const SignalCase& c) {
 }
 
 std::string case_name(const testing::TestParamInfo<SignalCase>& param) {
-  std::string name = std::string(param.param.program) + "_" + state_name(param.param.state) + "_" +
-                     sigabbrev_np(param.param.signal);
-  for (char& c : name) c = c == '-' ? '_' : c;
-  return name;
+  return test::test_name(std::string(param.param.program) + "_" + state_name(param.param.state) +
+                         "_" + sigabbrev_np(param.param.signal));
 }
 
 class SignalEnd : public testing::TestWithParam<SignalCase> {};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program_runs.h"
+#include "test_names.h"
 
 namespace sb::tmux {
 namespace {
@@ -49,12 +50,7 @@ TEST_P(TitleAtTheStart, NamesTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TitleAtTheStart,
-                         testing::Values("tmux-256color", "xterm-256color"),
-                         [](const testing::TestParamInfo<const char*>& param) {
-                           std::string name = param.param;
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+                         testing::Values("tmux-256color", "xterm-256color"), test::ByItsName());
 
 // Waits until the pane has rung `expected` bells in all, then a while longer for any that would
 // come too many; returns the count.

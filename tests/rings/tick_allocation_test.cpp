@@ -9,6 +9,7 @@
 #include "allocation_count.h"
 #include "programs/catalogue.h"
 #include "recording_platform.h"
+#include "test_names.h"
 
 namespace sb::testing {
 namespace {
@@ -63,11 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, TickAllocations,
                          ::testing::Values("countdown-console", "countup-console",
                                            "countup-horn-console", "countup-11-console",
                                            "lamp-test"),
-                         [](const ::testing::TestParamInfo<const char*>& param_info) {
-                           std::string name = param_info.param;
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+                         sb::test::ByItsName());
 
 // The count means something only if the replaced allocator is the one in use.
 TEST(TickAllocationCount, SeesAnAllocation) {

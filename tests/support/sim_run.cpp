@@ -88,11 +88,6 @@ std::vector<std::string> SimRun::sounds() const {
   return lines;
 }
 
-std::string program_test_name(std::string name) {
-  for (char& c : name) c = c == '-' ? '_' : c;
-  return name;
-}
-
 std::vector<uint8_t> data_bytes(const std::vector<std::string>& lines) {
   std::vector<uint8_t> bytes;
   for (const std::string& line : lines) {

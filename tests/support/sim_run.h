@@ -12,6 +12,7 @@
 #include "board/virtual_board.h"
 #include "sim_undo.h"
 #include "simulator.h"
+#include "test_names.h"
 #include "text_screen.h"
 #include "text_streams.h"
 
@@ -66,14 +67,11 @@ class SimRun final : private SimPlatform::TickObserver {
   SimUndo undo_{simulator_.match_record()};
 };
 
-// A test name from a program name: "countup-console" gives "countup_console".
-std::string program_test_name(std::string name);
-
 // Names a parameterised case by the program it runs.
 struct ByProgram {
   template <typename Case>
   std::string operator()(const ::testing::TestParamInfo<Case>& param_info) const {
-    return program_test_name(param_info.param.program) + "_" + std::to_string(param_info.index);
+    return test::test_name(param_info.param.program) + "_" + std::to_string(param_info.index);
   }
 };
 

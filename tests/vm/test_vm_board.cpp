@@ -18,6 +18,7 @@
 #include "board_frames.h"
 #include "guest_jobs.h"
 #include "port_trace.h"
+#include "test_names.h"
 #include "tool_runner.h"
 #include "virtual_pc.h"
 
@@ -34,10 +35,8 @@ struct BoardCase {
 void PrintTo(const BoardCase& c, std::ostream* out) { *out << c.program << " on " << c.port; }
 
 std::string case_name(const BoardCase& c) {
-  std::string name =
-      std::string(c.program) + "_" + (std::string(c.port).starts_with("io") ? "io" : "ppdev");
-  for (char& ch : name) ch = ch == '-' ? '_' : ch;
-  return name;
+  return sb::test::test_name(std::string(c.program) + "_" +
+                             (std::string(c.port).starts_with("io") ? "io" : "ppdev"));
 }
 
 const BoardCase cases[] = {
